@@ -1,0 +1,17 @@
+// The R handle of a mesh: an external pointer owning the Mesh.
+#pragma once
+
+#include "cpp11/protect.hpp"   // for cpp11::safe, cpp11::stop (before CGAL)
+#include "cpp11/r_vector.hpp"  // for cpp11::type_error
+#include "mesh/mesh.h"     // for Mesh
+
+#include <memory>
+
+// Wraps the mesh in a new handle, which owns it from then on.
+SEXP make_handle(std::unique_ptr<Mesh> mesh);
+
+// The mesh behind a handle argument, or a failure with the handle messages.
+Mesh& resolve_handle(SEXP handle);
+
+// The handle's finalizer: destroys the mesh once and clears the address.
+void release_mesh(SEXP handle);

@@ -1,0 +1,45 @@
+// Library initialisation: the routine table and quiet CGAL failure handlers.
+#include "bindings/wrappers.h"
+
+#include <R_ext/Rdynload.h>
+
+#include <CGAL/assertions.h>  // for the failure handlers and behaviours
+
+namespace {
+
+// Function pointers of every signature pass through void (*)(), which the
+// routine table's type stands for.
+template <typename F>
+DL_FUNC routine(F* f) {
+  return reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(f));
+}
+
+// CGAL's failures reach R only as exceptions carrying CGAL's message.
+void quiet_failure(const char*, const char*, const char*, int, const char*) {}
+
+const R_CallMethodDef call_methods[] = {
+    {"_vorabel_vora_add_points_cpp", routine(&_vorabel_vora_add_points_cpp), 4},
+    {"_vorabel_vora_add_segments_cpp", routine(&_vorabel_vora_add_segments_cpp), 3},
+    {"_vorabel_vora_attr_names_cpp", routine(&_vorabel_vora_attr_names_cpp), 1},
+    {"_vorabel_vora_cgal_version_cpp", routine(&_vorabel_vora_cgal_version_cpp), 0},
+    {"_vorabel_vora_counts_cpp", routine(&_vorabel_vora_counts_cpp), 1},
+    {"_vorabel_vora_input_segments_cpp", routine(&_vorabel_vora_input_segments_cpp), 1},
+    {"_vorabel_vora_new_cpp", routine(&_vorabel_vora_new_cpp), 1},
+    {"_vorabel_vora_refine_cpp", routine(&_vorabel_vora_refine_cpp), 12},
+    {"_vorabel_vora_remove_points_cpp", routine(&_vorabel_vora_remove_points_cpp), 2},
+    {"_vorabel_vora_remove_segments_cpp", routine(&_vorabel_vora_remove_segments_cpp), 4},
+    {"_vorabel_vora_step_cpp", routine(&_vorabel_vora_step_cpp), 2},
+    {"_vorabel_vora_tables_cpp", routine(&_vorabel_vora_tables_cpp), 2},
+    {nullptr, nullptr, 0}};
+
+}  // namespace
+
+extern "C" void R_init_vorabel(DllInfo* dll) {
+  CGAL::set_error_handler(quiet_failure);
+  CGAL::set_warning_handler(quiet_failure);
+  CGAL::set_error_behaviour(CGAL::THROW_EXCEPTION);
+  CGAL::set_warning_behaviour(CGAL::CONTINUE);
+  R_registerRoutines(dll, nullptr, call_methods, nullptr, nullptr);
+  R_useDynamicSymbols(dll, FALSE);
+  R_forceSymbols(dll, TRUE);
+}

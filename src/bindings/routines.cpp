@@ -1,0 +1,93 @@
+// Each routine: resolve the handle, call the mesh operation, hand back R values.
+#include "bindings/routines.h"
+
+#include "bindings/handle.h"
+#include "mesh/points.h"
+#include "mesh/removal.h"
+#include "mesh/segments.h"
+#include "output/counts.h"
+#include "output/frame.h"
+#include "output/tables.h"
+#include "refine/driver.h"
+
+#include <CGAL/version.h>
+
+#include <algorithm>
+
+namespace {
+
+const double* doubles_of(const cpp11::doubles& v) { return REAL(static_cast<SEXP>(v)); }
+const int* ints_of(const cpp11::integers& v) { return INTEGER(static_cast<SEXP>(v)); }
+std::vector<double> copy_of(const cpp11::doubles& v) {
+  const double* p = doubles_of(v);
+  return std::vector<double>(p, p + v.size());
+}
+
+}  // namespace
+
+SEXP vora_add_points_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y, DoubleMatrix PA) {
+  Mesh& mesh = resolve_handle(handle);
+  MatrixView pa{doubles_of(PA.data), PA.nrow, PA.ncol};
+  return integer_column(add_points(mesh, doubles_of(x), x.size(), doubles_of(y), y.size(), pa));
+}
+
+SEXP vora_add_segments_cpp(SEXP handle, cpp11::integers from, cpp11::integers to) {
+  Mesh& mesh = resolve_handle(handle);
+  return integer_column(add_segments(mesh, ints_of(from), from.size(), ints_of(to), to.size()));
+}
+
+SEXP vora_attr_names_cpp(SEXP handle) { return utf8_strings(resolve_handle(handle).attr_names); }
+
+std::string vora_cgal_version_cpp() { return CGAL_VERSION_STR; }
+
+SEXP vora_counts_cpp(SEXP handle) { return mesh_counts(resolve_handle(handle)); }
+
+SEXP vora_input_segments_cpp(SEXP handle) { return input_segments(resolve_handle(handle)); }
+
+SEXP vora_new_cpp(cpp11::strings names) {
+  std::vector<std::string> utf8;
+  utf8.reserve(names.size());
+  SEXP raw = names;
+  for (R_xlen_t i = 0; i < names.size(); ++i) {
+    utf8.emplace_back(cpp11::safe[Rf_translateCharUTF8](STRING_ELT(raw, i)));
+  }
+  return make_handle(std::unique_ptr<Mesh>(new Mesh(std::move(utf8))));
+}
+
+int vora_refine_cpp(SEXP handle, double min_angle, double max_area, double min_edge,
+                    SEXP size_fn, cpp11::doubles grid_x, cpp11::doubles grid_y,
+                    cpp11::doubles grid_z, int domain_mode, cpp11::doubles seed_x,
+                    cpp11::doubles seed_y, double steps) {
+  Mesh& mesh = resolve_handle(handle);
+  RefineRequest r{min_angle,
+                  max_area,
+                  min_edge,
+                  size_fn,
+                  copy_of(grid_x),
+                  copy_of(grid_y),
+                  copy_of(grid_z),
+                  domain_mode,
+                  doubles_of(seed_x),
+                  doubles_of(seed_y),
+                  static_cast<std::size_t>(std::min(seed_x.size(), seed_y.size())),
+                  steps};
+  return refine(mesh, std::move(r));
+}
+
+int vora_remove_points_cpp(SEXP handle, cpp11::integers ids) {
+  Mesh& mesh = resolve_handle(handle);
+  return remove_points(mesh, ints_of(ids), ids.size());
+}
+
+int vora_remove_segments_cpp(SEXP handle, cpp11::integers from, cpp11::integers to,
+                             cpp11::integers ids) {
+  Mesh& mesh = resolve_handle(handle);
+  return remove_segments(mesh, ints_of(from), from.size(), ints_of(to), to.size(), ints_of(ids),
+                         ids.size());
+}
+
+int vora_step_cpp(SEXP handle, int steps) { return step(resolve_handle(handle), steps); }
+
+SEXP vora_tables_cpp(SEXP handle, int which) {
+  return mesh_tables(resolve_handle(handle), which);
+}

@@ -1,0 +1,123 @@
+// Entry points for .Call: convert the arguments last to first, call, convert back.
+#include "cpp11/as.hpp"            // for cpp11::as_cpp, cpp11::as_sexp
+#include "cpp11/declarations.hpp"  // for BEGIN_CPP11, END_CPP11
+
+#include "bindings/routines.h"
+#include "bindings/wrappers.h"
+
+namespace {
+
+DoubleMatrix as_double_matrix(SEXP x) {
+  // Dimensions first, as R reports them for any object; then the type check.
+  const int nrow = cpp11::safe[Rf_nrows](x);
+  const int ncol = cpp11::safe[Rf_ncols](x);
+  cpp11::doubles data(x);
+  return DoubleMatrix{data, nrow, ncol};
+}
+
+SEXP as_utf8_scalar(const std::string& s) {
+  SEXP chr = cpp11::safe[Rf_mkCharCE](s.c_str(), CE_UTF8);
+  return cpp11::safe[Rf_ScalarString](chr);
+}
+
+}  // namespace
+
+extern "C" {
+
+SEXP _vorabel_vora_add_points_cpp(SEXP handle, SEXP x, SEXP y, SEXP PA) {
+  BEGIN_CPP11
+  DoubleMatrix pa = as_double_matrix(PA);
+  cpp11::doubles yv(y);
+  cpp11::doubles xv(x);
+  return vora_add_points_cpp(handle, xv, yv, pa);
+  END_CPP11
+}
+
+SEXP _vorabel_vora_add_segments_cpp(SEXP handle, SEXP from, SEXP to) {
+  BEGIN_CPP11
+  cpp11::integers tv(to);
+  cpp11::integers fv(from);
+  return vora_add_segments_cpp(handle, fv, tv);
+  END_CPP11
+}
+
+SEXP _vorabel_vora_attr_names_cpp(SEXP handle) {
+  BEGIN_CPP11
+  return vora_attr_names_cpp(handle);
+  END_CPP11
+}
+
+SEXP _vorabel_vora_cgal_version_cpp() {
+  BEGIN_CPP11
+  return as_utf8_scalar(vora_cgal_version_cpp());
+  END_CPP11
+}
+
+SEXP _vorabel_vora_counts_cpp(SEXP handle) {
+  BEGIN_CPP11
+  return vora_counts_cpp(handle);
+  END_CPP11
+}
+
+SEXP _vorabel_vora_input_segments_cpp(SEXP handle) {
+  BEGIN_CPP11
+  return vora_input_segments_cpp(handle);
+  END_CPP11
+}
+
+SEXP _vorabel_vora_new_cpp(SEXP names) {
+  BEGIN_CPP11
+  cpp11::strings nv(names);
+  return vora_new_cpp(nv);
+  END_CPP11
+}
+
+SEXP _vorabel_vora_refine_cpp(SEXP handle, SEXP min_angle, SEXP max_area, SEXP min_edge,
+                              SEXP size_fn, SEXP grid_x, SEXP grid_y, SEXP grid_z,
+                              SEXP domain_mode, SEXP seed_x, SEXP seed_y, SEXP steps) {
+  BEGIN_CPP11
+  const double st = cpp11::as_cpp<double>(steps);
+  cpp11::doubles sy(seed_y);
+  cpp11::doubles sx(seed_x);
+  const int mode = cpp11::as_cpp<int>(domain_mode);
+  cpp11::doubles gz(grid_z);
+  cpp11::doubles gy(grid_y);
+  cpp11::doubles gx(grid_x);
+  const double me = cpp11::as_cpp<double>(min_edge);
+  const double ma = cpp11::as_cpp<double>(max_area);
+  const double an = cpp11::as_cpp<double>(min_angle);
+  return cpp11::as_sexp(vora_refine_cpp(handle, an, ma, me, size_fn, gx, gy, gz, mode, sx, sy, st));
+  END_CPP11
+}
+
+SEXP _vorabel_vora_remove_points_cpp(SEXP handle, SEXP ids) {
+  BEGIN_CPP11
+  cpp11::integers iv(ids);
+  return cpp11::as_sexp(vora_remove_points_cpp(handle, iv));
+  END_CPP11
+}
+
+SEXP _vorabel_vora_remove_segments_cpp(SEXP handle, SEXP from, SEXP to, SEXP ids) {
+  BEGIN_CPP11
+  cpp11::integers iv(ids);
+  cpp11::integers tv(to);
+  cpp11::integers fv(from);
+  return cpp11::as_sexp(vora_remove_segments_cpp(handle, fv, tv, iv));
+  END_CPP11
+}
+
+SEXP _vorabel_vora_step_cpp(SEXP handle, SEXP steps) {
+  BEGIN_CPP11
+  const int st = cpp11::as_cpp<int>(steps);
+  return cpp11::as_sexp(vora_step_cpp(handle, st));
+  END_CPP11
+}
+
+SEXP _vorabel_vora_tables_cpp(SEXP handle, SEXP which) {
+  BEGIN_CPP11
+  const int w = cpp11::as_cpp<int>(which);
+  return vora_tables_cpp(handle, w);
+  END_CPP11
+}
+
+}  // extern "C"

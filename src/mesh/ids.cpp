@@ -1,0 +1,25 @@
+// Hands out vertex ids and fills the attribute rows of vertices the triangulation made.
+#include "mesh/ids.h"
+
+#include "cpp11/R.hpp"  // for NA_REAL
+
+std::int32_t assign_id(Mesh& mesh, Vertex_handle v, std::int32_t origin) {
+  mesh.vertex_by_id.push_back(v);
+  mesh.origin_by_id.push_back(origin);
+  for (auto& column : mesh.attr_values) column.push_back(NA_REAL);
+  const auto id = static_cast<std::int32_t>(mesh.vertex_by_id.size());
+  v->info().id = id;
+  return id;
+}
+
+std::int32_t assign_missing_ids(Mesh& mesh, const Snapshot& snapshot, std::int32_t origin) {
+  if (mesh.cdt.number_of_vertices() == 0) return 0;
+  std::int32_t count = 0;
+  for (auto v = mesh.cdt.finite_vertices_begin(); v != mesh.cdt.finite_vertices_end(); ++v) {
+    if (v->info().id != 0) continue;
+    const std::int32_t id = assign_id(mesh, v, origin);
+    ++count;
+    if (snapshot.valid) interpolate_attributes(mesh, snapshot, v->point(), id - 1);
+  }
+  return count;
+}

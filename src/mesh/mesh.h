@@ -1,0 +1,112 @@
+// The mesh: a constrained Delaunay triangulation with ids, attributes and segments.
+#pragma once
+
+#include "mesh/sizing.h"  // for Sizing (cpp11 before CGAL)
+#include "mesh/types.h"   // for CDT, Vertex_handle, Constraint_id
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct Mesh;
+class Mesher;
+
+// Destroys a refinement engine; defined with the engine.
+struct MesherDeleter {
+  void operator()(Mesher* m) const;
+};
+
+// Origin codes of vertex ids.
+enum Origin : std::int32_t { ORIGIN_INPUT = 0, ORIGIN_CROSSING = 1, ORIGIN_STEINER = 2 };
+
+// A failure whose message is the text the user sees.
+struct MeshError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Formats a message with printf placeholders and throws it as a MeshError.
+[[noreturn]] void fail(const char* fmt, ...);
+
+// Creation numbers of the constraints the mesh made. CGAL identifies a
+// constraint by the address of its vertex list, which differs between runs;
+// ordering by these numbers keeps every walk over constraints deterministic.
+struct ConstraintNumbers {
+  std::unordered_map<const void*, std::uint64_t> number;
+  std::uint64_t next = 0;
+  std::uint64_t of(const Constraint_id& c) const;
+};
+
+// Orders constraint ids by their creation number.
+struct ConstraintLess {
+  const ConstraintNumbers* numbers;
+  bool operator()(const Constraint_id& a, const Constraint_id& b) const {
+    return numbers->of(a) < numbers->of(b);
+  }
+};
+
+// The refinement criteria, copied into every refinement engine.
+struct Criteria {
+  double aspect_bound = 0.0;  // squared sine of the minimum angle; 0 = none
+  double min_edge_sq = 0.0;   // squared minimum edge length; 0 = none
+  Mesh* owner = nullptr;      // the mesh whose triangulation the criteria inspect
+  std::shared_ptr<Sizing> sizing = std::make_shared<Sizing>();
+};
+
+struct Mesh {
+  CDT cdt;
+  ConstraintNumbers constraint_numbers;
+  std::vector<Vertex_handle> vertex_by_id;  // slot id-1; null once removed
+  std::vector<std::int32_t> origin_by_id;
+  std::vector<std::string> attr_names;               // UTF-8
+  std::vector<std::vector<double>> attr_values;      // column c, row id-1
+  std::vector<Constraint_id> segment_registry;       // slot s-1; empty once removed
+  std::map<Constraint_id, std::int32_t, ConstraintLess> segment_of_constraint{
+      ConstraintLess{&constraint_numbers}};
+  std::set<Constraint_id, ConstraintLess> hull_constraints{
+      ConstraintLess{&constraint_numbers}};
+  Criteria criteria;
+  bool criteria_set = false;
+  double min_edge_length = 0.0;
+  std::int32_t domain_mode = 1;
+  std::vector<Point> seeds;
+  bool refined = false;
+  std::int32_t n_bad = 0;
+  std::int32_t n_short_edges = 0;
+  std::int32_t n_sharp_corner = 0;
+  std::int32_t n_circumcenter_outside = 0;
+  std::int32_t n_inserted = 0;
+  bool budget_hit = false;
+  bool stalled = false;
+  bool refining = false;      // a refinement run is under way on this mesh
+  bool initial_scan = false;  // the engine is scanning the whole domain
+  std::unique_ptr<Mesher, MesherDeleter> mesher;
+
+  explicit Mesh(std::vector<std::string> names);
+  Mesh(const Mesh&) = delete;
+  Mesh& operator=(const Mesh&) = delete;
+};
+
+// Refuses to change a mesh whose refinement run is under way.
+void ensure_editable(const Mesh& mesh);
+// Destroys the refinement engine, if any.
+void drop_mesher(Mesh& mesh);
+
+// The live vertex of an id, or a null handle.
+Vertex_handle vertex_of_id(const Mesh& mesh, std::int64_t id);
+// Whether segment s names a live segment.
+bool segment_is_live(const Mesh& mesh, std::int64_t s);
+// Whether any input segment is live.
+bool has_live_segment(const Mesh& mesh);
+// First and last vertex of a constraint's vertex list.
+Vertex_handle constraint_first(const Mesh& mesh, const Constraint_id& c);
+Vertex_handle constraint_last(const Mesh& mesh, const Constraint_id& c);
+
+// Inserts a constraint between two vertices and numbers it.
+Constraint_id insert_numbered_constraint(Mesh& mesh, Vertex_handle a, Vertex_handle b);
+// Removes a constraint from the triangulation and forgets its number.
+void remove_numbered_constraint(Mesh& mesh, const Constraint_id& c);

@@ -1,0 +1,65 @@
+// Point insertion in Hilbert order with ids handed out in input order.
+#include "mesh/points.h"
+
+#include "mesh/ids.h"
+
+#include <CGAL/Spatial_sort_traits_adapter_2.h>
+#include <CGAL/property_map.h>
+#include <CGAL/spatial_sort.h>
+
+#include <cmath>
+#include <numeric>
+
+std::vector<std::int32_t> add_points(Mesh& mesh, const double* x, std::size_t n,
+                                     const double* y, std::size_t ny, MatrixView pa) {
+  ensure_editable(mesh);
+  drop_mesher(mesh);
+  const std::size_t k = mesh.attr_names.size();
+  if (k > 0 && (pa.nrow != static_cast<std::int64_t>(n) ||
+                pa.ncol != static_cast<std::int64_t>(k))) {
+    fail("PA must have one row per point and %d columns", static_cast<int>(k));
+  }
+  if (ny < n) fail("y must have one value per x");
+
+  std::vector<Point> points;
+  points.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (double v : {x[i], y[i]}) {
+      if (std::isnan(v)) fail("missing coordinates are not allowed");
+      if (std::isinf(v)) fail("infinite coordinates are not allowed");
+    }
+    points.emplace_back(x[i], y[i]);
+  }
+
+  // The same input always gives the same insertion order: the shuffle before
+  // the Hilbert sort is driven by a generator in its default state.
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  using Traits =
+      CGAL::Spatial_sort_traits_adapter_2<K, CGAL::Pointer_property_map<Point>::const_type>;
+  CGAL::spatial_sort(order.begin(), order.end(),
+                     Traits(CGAL::make_property_map(static_cast<const std::vector<Point>&>(points))));
+
+  std::vector<Vertex_handle> handles(n);
+  Face_handle hint;
+  for (std::size_t pos : order) {
+    Vertex_handle v = mesh.cdt.insert(points[pos], hint);
+    handles[pos] = v;
+    hint = v->face();
+  }
+
+  std::vector<std::int32_t> ids(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    Vertex_handle v = handles[i];
+    if (v->info().id == 0) {
+      const std::int32_t id = assign_id(mesh, v, ORIGIN_INPUT);
+      for (std::size_t c = 0; c < k; ++c) {
+        mesh.attr_values[c][id - 1] = pa.data[i + c * n];
+      }
+    }
+    ids[i] = v->info().id;
+  }
+  Snapshot none;
+  assign_missing_ids(mesh, none, ORIGIN_CROSSING);
+  return ids;
+}

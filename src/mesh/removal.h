@@ -1,0 +1,24 @@
+// Removing segments and points, and pruning crossings that no longer join segments.
+#pragma once
+
+#include "mesh/mesh.h"  // for Mesh
+
+#include <cstdint>
+
+// Removes live segment s.
+void remove_segment(Mesh& mesh, std::int32_t s);
+
+// Removes the segments named by id, then those named by endpoint pairs;
+// returns how many were removed.
+std::int32_t remove_segments(Mesh& mesh, const int* from, std::size_t n, const int* to,
+                             std::size_t nto, const int* ids, std::size_t nids);
+
+// Removes vertices with the segments that end at them; returns how many.
+std::int32_t remove_points(Mesh& mesh, const int* ids, std::size_t n);
+
+// Removes crossing vertices that no longer join two input segments and lays
+// the one segment still through such a vertex straight again.
+void prune_crossings(Mesh& mesh);
+
+// Whether any edge incident to v is constrained.
+bool has_constrained_incident_edge(const Mesh& mesh, Vertex_handle v);

@@ -1,0 +1,101 @@
+// Shortest-path depths over the faces, from the unbounded outside inwards.
+#include "output/depths.h"
+
+#include <queue>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int UNREACHED = 2147483647;
+
+int crossing_cost(Mesh& mesh, Face_handle f, int i, DepthMode mode) {
+  if (!f->is_constrained(i)) return 0;
+  Vertex_handle a = f->vertex(CDT::ccw(i)), b = f->vertex(CDT::cw(i));
+  const int k = static_cast<int>(mesh.cdt.number_of_enclosing_constraints(a, b)) -
+                count_hull_constraints(mesh, a, b);
+  if (mode == DEPTH_DISTINCT) return k > 0 ? 1 : 0;
+  return k > 0 ? k : 0;
+}
+
+// Marks -1 on the finite faces reachable from the outside without crossing a
+// hull constraint.
+void flood_outside(Mesh& mesh) {
+  CDT& cdt = mesh.cdt;
+  std::unordered_set<Face_handle> visited;  // membership only; order plays no part
+  std::vector<Face_handle> stack;
+  auto fc = cdt.incident_faces(cdt.infinite_vertex()), done = fc;
+  do {
+    visited.insert(fc);
+    stack.push_back(fc);
+  } while (++fc != done);
+  while (!stack.empty()) {
+    Face_handle f = stack.back();
+    stack.pop_back();
+    for (int i = 0; i < 3; ++i) {
+      Face_handle n = f->neighbor(i);
+      if (visited.count(n)) continue;
+      if (f->is_constrained(i) &&
+          count_hull_constraints(mesh, f->vertex(CDT::ccw(i)), f->vertex(CDT::cw(i))) != 0) {
+        continue;
+      }
+      visited.insert(n);
+      if (!cdt.is_infinite(n)) n->info() = -1;
+      stack.push_back(n);
+    }
+  }
+}
+
+}  // namespace
+
+int count_hull_constraints(Mesh& mesh, Vertex_handle a, Vertex_handle b) {
+  if (mesh.hull_constraints.empty()) return 0;
+  if (!mesh.cdt.is_subconstraint(a, b)) return 0;
+  int n = 0;
+  for (auto ctx = mesh.cdt.contexts_begin(a, b); ctx != mesh.cdt.contexts_end(a, b); ++ctx) {
+    if (mesh.hull_constraints.count(ctx->id())) ++n;
+  }
+  return n;
+}
+
+void compute_depths(Mesh& mesh, DepthMode mode) {
+  CDT& cdt = mesh.cdt;
+  if (cdt.dimension() < 2) return;
+  // The labels hold the running distances; entries never change in place in
+  // the queue, stale ones are skipped.
+  using Entry = std::pair<int, Face_handle>;
+  auto later = [](const Entry& a, const Entry& b) { return a.first > b.first; };
+  std::priority_queue<Entry, std::vector<Entry>, decltype(later)> queue(later);
+  for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) f->info() = UNREACHED;
+  auto fc = cdt.incident_faces(cdt.infinite_vertex()), done = fc;
+  do {
+    fc->info() = 0;
+    queue.emplace(0, fc);
+  } while (++fc != done);
+  while (!queue.empty()) {
+    const Entry e = queue.top();
+    queue.pop();
+    if (e.first > e.second->info()) continue;
+    for (int i = 0; i < 3; ++i) {
+      Face_handle n = e.second->neighbor(i);
+      const int c = e.first + crossing_cost(mesh, e.second, i, mode);
+      if (c < n->info()) {
+        n->info() = c;
+        queue.emplace(c, n);
+      }
+    }
+  }
+  if (!mesh.hull_constraints.empty()) flood_outside(mesh);
+}
+
+void label_face_depths(Mesh& mesh) { compute_depths(mesh, DEPTH_COUNTED); }
+
+bool face_selected(const CDT& cdt, Face_handle f, std::int32_t rule, bool any_segment) {
+  if (cdt.is_infinite(f)) return false;
+  const int label = f->info();
+  if (label < 0) return false;
+  if (!any_segment || rule == 0) return true;
+  if (rule == 1) return label != 0;
+  return label % 2 == 1;
+}

@@ -1,0 +1,25 @@
+// Face depth labelling: how many input-segment boundaries enclose each face.
+#pragma once
+
+#include "mesh/mesh.h"  // for Mesh
+
+#include <cstdint>
+
+// Counted: crossing an edge costs the number of input constraints through it.
+// Distinct: crossing any edge that carries an input constraint costs 1.
+enum DepthMode : int { DEPTH_COUNTED = 0, DEPTH_DISTINCT = 1 };
+
+// Writes the depth of every face, in the given mode, into the face labels;
+// -1 marks finite faces outside the hull constraints. Does nothing in
+// dimension below 2.
+void compute_depths(Mesh& mesh, DepthMode mode);
+
+// Labels every face with its counted depth.
+void label_face_depths(Mesh& mesh);
+
+// The number of hull constraints that contain the edge between a and b.
+int count_hull_constraints(Mesh& mesh, Vertex_handle a, Vertex_handle b);
+
+// Whether a face belongs to the region that the selection rule names, given
+// whether the mesh has a live input segment (without one every rule acts as 0).
+bool face_selected(const CDT& cdt, Face_handle f, std::int32_t rule, bool any_segment);

@@ -1,0 +1,119 @@
+// Builds the vertices, triangles and segments data frames of a mesh.
+#include "output/tables.h"
+
+#include "output/depths.h"
+#include "output/frame.h"
+
+#include <climits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Columns = std::vector<std::pair<std::string, cpp11::sexp>>;
+
+cpp11::sexp vertices_table(const Mesh& mesh, const std::vector<std::int32_t>& row_of_id,
+                           int n) {
+  cpp11::sexp x = cpp11::safe[Rf_allocVector](REALSXP, n);
+  cpp11::sexp y = cpp11::safe[Rf_allocVector](REALSXP, n);
+  cpp11::sexp origin = cpp11::safe[Rf_allocVector](INTSXP, n);
+  cpp11::sexp id = cpp11::safe[Rf_allocVector](INTSXP, n);
+  std::vector<cpp11::sexp> attrs;
+  for (std::size_t c = 0; c < mesh.attr_names.size(); ++c) {
+    attrs.push_back(cpp11::safe[Rf_allocVector](REALSXP, n));
+  }
+  double* px = REAL(x);
+  double* py = REAL(y);
+  int* po = INTEGER(origin);
+  int* pi = INTEGER(id);
+  for (std::size_t k = 1; k < row_of_id.size(); ++k) {
+    const int r = row_of_id[k] - 1;
+    if (r < 0) continue;
+    const Point& p = mesh.vertex_by_id[k - 1]->point();
+    px[r] = p.x();
+    py[r] = p.y();
+    po[r] = mesh.origin_by_id[k - 1];
+    pi[r] = static_cast<int>(k);
+    for (std::size_t c = 0; c < attrs.size(); ++c) REAL(attrs[c])[r] = mesh.attr_values[c][k - 1];
+  }
+  Columns cols{{"x", x}, {"y", y}};
+  for (std::size_t c = 0; c < attrs.size(); ++c) cols.emplace_back(mesh.attr_names[c], attrs[c]);
+  cols.emplace_back("origin", origin);
+  cols.emplace_back("id", id);
+  return make_data_frame(cols);
+}
+
+cpp11::sexp triangles_table(Mesh& mesh, const std::vector<std::int32_t>& row_of_id,
+                            std::int32_t which) {
+  std::vector<std::int32_t> v0, v1, v2, depth, distinct;
+  CDT& cdt = mesh.cdt;
+  if (cdt.dimension() == 2) {
+    // Distinct depths first, read off in face order; then the counted labels.
+    compute_depths(mesh, DEPTH_DISTINCT);
+    std::vector<std::int32_t> distinct_of_face;
+    distinct_of_face.reserve(cdt.number_of_faces());
+    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
+      distinct_of_face.push_back(f->info());
+    }
+    label_face_depths(mesh);
+    const bool any = has_live_segment(mesh);
+    std::size_t index = 0;
+    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f, ++index) {
+      if (!face_selected(cdt, f, which, any)) continue;
+      v0.push_back(row_of_id[f->vertex(0)->info().id]);
+      v1.push_back(row_of_id[f->vertex(1)->info().id]);
+      v2.push_back(row_of_id[f->vertex(2)->info().id]);
+      depth.push_back(f->info());
+      distinct.push_back(distinct_of_face[index]);
+    }
+  }
+  return make_data_frame({{"v0", integer_column(v0)},
+                          {"v1", integer_column(v1)},
+                          {"v2", integer_column(v2)},
+                          {"depth", integer_column(depth)},
+                          {"depth_distinct", integer_column(distinct)}});
+}
+
+cpp11::sexp segments_table(Mesh& mesh, const std::vector<std::int32_t>& row_of_id) {
+  std::vector<std::int32_t> v0, v1, seg, count;
+  CDT& cdt = mesh.cdt;
+  for (auto e = cdt.finite_edges_begin(); e != cdt.finite_edges_end(); ++e) {
+    if (!cdt.is_constrained(*e)) continue;
+    Vertex_handle a = e->first->vertex(CDT::ccw(e->second));
+    Vertex_handle b = e->first->vertex(CDT::cw(e->second));
+    if (a->info().id > b->info().id) std::swap(a, b);
+    if (!cdt.is_subconstraint(a, b)) continue;
+    std::int32_t n = 0, min_seg = INT_MAX;
+    for (auto ctx = cdt.contexts_begin(a, b); ctx != cdt.contexts_end(a, b); ++ctx) {
+      const Constraint_id c = ctx->id();
+      if (mesh.hull_constraints.count(c)) continue;
+      ++n;
+      auto it = mesh.segment_of_constraint.find(c);
+      if (it != mesh.segment_of_constraint.end() && it->second < min_seg) min_seg = it->second;
+    }
+    if (n == 0) continue;
+    v0.push_back(row_of_id[a->info().id]);
+    v1.push_back(row_of_id[b->info().id]);
+    seg.push_back(min_seg == INT_MAX ? NA_INTEGER : min_seg);
+    count.push_back(n);
+  }
+  return make_data_frame({{"v0", integer_column(v0)},
+                          {"v1", integer_column(v1)},
+                          {"segment", integer_column(seg)},
+                          {"count", integer_column(count)}});
+}
+
+}  // namespace
+
+cpp11::sexp mesh_tables(Mesh& mesh, std::int32_t which) {
+  std::vector<std::int32_t> row_of_id(mesh.vertex_by_id.size() + 1, 0);
+  int n = 0;
+  for (std::size_t k = 1; k <= mesh.vertex_by_id.size(); ++k) {
+    if (mesh.vertex_by_id[k - 1] != Vertex_handle()) row_of_id[k] = ++n;
+  }
+  cpp11::sexp vertices = vertices_table(mesh, row_of_id, n);
+  cpp11::sexp triangles = triangles_table(mesh, row_of_id, which);
+  cpp11::sexp segments = segments_table(mesh, row_of_id);
+  return make_named_list(
+      {{"vertices", vertices}, {"triangles", triangles}, {"segments", segments}});
+}

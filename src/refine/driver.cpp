@@ -1,0 +1,110 @@
+// The step-wise refinement driver: domain, budget, stall guard and bookkeeping.
+#include "refine/driver.h"
+
+#include "mesh/ids.h"
+#include "output/depths.h"
+#include "refine/criteria.h"
+#include "refine/diagnosis.h"
+#include "refine/mesher.h"
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+void require_two_dimensions(const Mesh& mesh) {
+  if (mesh.cdt.dimension() < 2) fail("need at least three non-collinear vertices to refine");
+}
+
+// Holds the mesh's refinement flag for the length of a run, however it ends.
+struct RunGuard {
+  Mesh& mesh;
+  explicit RunGuard(Mesh& m) : mesh(m) { mesh.refining = true; }
+  ~RunGuard() { mesh.refining = false; }
+};
+
+std::int32_t budget_of(double steps) {
+  if (!std::isfinite(steps)) return -1;
+  const double t = std::trunc(steps);
+  if (t < static_cast<double>(INT_MIN) || t > static_cast<double>(INT_MAX)) return INT_MIN;
+  return static_cast<std::int32_t>(t);
+}
+
+}  // namespace
+
+std::int32_t refine(Mesh& mesh, RefineRequest r) {
+  ensure_editable(mesh);
+  drop_mesher(mesh);
+  require_two_dimensions(mesh);
+  store_criteria(mesh, r.min_angle, r.max_area, r.min_edge, r.size_fn, std::move(r.grid_x),
+                 std::move(r.grid_y), std::move(r.grid_z), r.domain_mode, r.seed_x, r.seed_y,
+                 r.n_seeds);
+  return run_refinement(mesh, budget_of(r.steps));
+}
+
+std::int32_t step(Mesh& mesh, std::int32_t budget) {
+  ensure_editable(mesh);
+  if (!mesh.criteria_set) fail("call vora_refine() first to set the criteria");
+  require_two_dimensions(mesh);
+  return run_refinement(mesh, budget);
+}
+
+void close_hull(Mesh& mesh) {
+  CDT& cdt = mesh.cdt;
+  std::vector<std::pair<Vertex_handle, Vertex_handle>> open;
+  auto fc = cdt.incident_faces(cdt.infinite_vertex()), done = fc;
+  do {
+    const int i = fc->index(cdt.infinite_vertex());
+    Vertex_handle a = fc->vertex(CDT::ccw(i)), b = fc->vertex(CDT::cw(i));
+    if (!fc->is_constrained(i) || count_hull_constraints(mesh, a, b) == 0) open.emplace_back(a, b);
+  } while (++fc != done);
+  if (open.empty()) return;
+  drop_mesher(mesh);
+  for (const auto& e : open) {
+    mesh.hull_constraints.insert(insert_numbered_constraint(mesh, e.first, e.second));
+  }
+}
+
+std::int32_t run_refinement(Mesh& mesh, std::int32_t budget) {
+  RunGuard guard(mesh);
+  published_min_edge_sq = mesh.criteria.min_edge_sq;
+  Snapshot snapshot;
+  take_snapshot(mesh, snapshot);
+  if (mesh.seeds.empty() && (!has_live_segment(mesh) || mesh.domain_mode == 0)) {
+    close_hull(mesh);
+  }
+  if (!mesh.mesher) make_mesher(mesh);
+  Mesher& engine = *mesh.mesher;
+
+  const auto start = static_cast<std::int64_t>(mesh.cdt.number_of_vertices());
+  std::int64_t last = start;
+  int stalls = 0;
+  // The status is written only once the run completes: a run ended by an error
+  // leaves the previous run's status in place.
+  bool budget_hit = false, stalled = false;
+  for (;;) {
+    if (budget >= 0 && last - start >= budget) {
+      budget_hit = engine.work_remains();
+      break;
+    }
+    if (!engine.step()) break;
+    const auto now = static_cast<std::int64_t>(mesh.cdt.number_of_vertices());
+    if (now == last) {
+      if (++stalls >= STALL_LIMIT) {
+        stalled = true;
+        break;
+      }
+    } else {
+      stalls = 0;
+      last = now;
+    }
+  }
+  mesh.budget_hit = budget_hit;
+  mesh.stalled = stalled;
+  const std::int32_t inserted = assign_missing_ids(mesh, snapshot, ORIGIN_STEINER);
+  mesh.n_inserted = inserted;
+  mesh.n_bad = mesh.n_short_edges = mesh.n_sharp_corner = mesh.n_circumcenter_outside = 0;
+  if (mesh.cdt.dimension() == 2) diagnose_unrefined(mesh);
+  mesh.refined = true;
+  return inserted;
+}

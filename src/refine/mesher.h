@@ -1,0 +1,52 @@
+// The refinement engine: CGAL's edge and face refinement levels over the mesh.
+#pragma once
+
+#include "refine/criteria.h"  // for MeshCriteria, EdgeConforming
+
+#include <CGAL/Mesh_2/Refine_edges_with_clusters.h>
+#include <CGAL/Mesh_2/Refine_edges_visitor.h>
+#include <CGAL/Mesh_2/Refine_faces.h>
+
+#include <list>
+
+// Splits encroached constrained edges (with clusters at small angles) under a
+// level that splits bad faces at their circumcenters. Holds its own copy of the
+// criteria, which the face level refers to: never copied or moved.
+class Mesher {
+ public:
+  using Edges_level = CGAL::Mesh_2::Refine_edges_with_clusters<CDT, EdgeConforming>;
+  using Faces_level = CGAL::Mesh_2::Refine_faces<CDT, MeshCriteria, Edges_level>;
+
+  Mesher(CDT& tr, const Criteria& criteria);
+  Mesher(const Mesher&) = delete;
+  Mesher& operator=(const Mesher&) = delete;
+
+  // Marks the domain from seed points: the regions holding a seed and the
+  // region reached from the outside are left out.
+  void mark_from_seeds(const std::vector<Point>& seeds);
+  // Takes the faces reachable from the outside without crossing a constraint
+  // out of the domain that the caller marked.
+  void unmark_outside();
+  // Builds clusters and queues every encroached edge and bad face.
+  void init();
+  bool initialized() const { return initialized_; }
+
+  // Whether any edge or face still needs work.
+  bool work_remains() { return !faces_level_.is_algorithm_done(); }
+  // Inserts one point; false when no work remains.
+  bool step();
+
+ private:
+  CDT& tr_;
+  MeshCriteria criteria_;
+  CGAL::Null_mesher_level null_level_;
+  CGAL::Null_mesh_visitor null_visitor_;
+  CGAL::Mesh_2::Clusters<CDT> clusters_;
+  Edges_level edges_level_;
+  Faces_level faces_level_;
+  CGAL::Mesh_2::Refine_edges_visitor_from_faces<Faces_level> visitor_;
+  bool initialized_ = false;
+};
+
+// Builds the engine for the mesh from its stored criteria and domain settings.
+void make_mesher(Mesh& mesh);
