@@ -30,6 +30,16 @@ std::int32_t budget_of(double steps) {
   return static_cast<std::int32_t>(t);
 }
 
+// Whether a hull edge (a, b) is bypassed by hull constraints through the third
+// vertex of the finite face f behind it. A split point that rounds a hair inside
+// the hull leaves such a sliver; constraining (a, b) as well would make it flat.
+bool bypassed_by_hull(Mesh& mesh, Face_handle f, Vertex_handle a, Vertex_handle b) {
+  if (mesh.cdt.is_infinite(f)) return false;
+  Vertex_handle v = f->vertex(3 - f->index(a) - f->index(b));
+  return mesh.cdt.is_subconstraint(a, v) && count_hull_constraints(mesh, a, v) != 0 &&
+         mesh.cdt.is_subconstraint(v, b) && count_hull_constraints(mesh, v, b) != 0;
+}
+
 }  // namespace
 
 std::int32_t refine(Mesh& mesh, RefineRequest r) {
@@ -56,7 +66,9 @@ void close_hull(Mesh& mesh) {
   do {
     const int i = fc->index(cdt.infinite_vertex());
     Vertex_handle a = fc->vertex(CDT::ccw(i)), b = fc->vertex(CDT::cw(i));
-    if (!fc->is_constrained(i) || count_hull_constraints(mesh, a, b) == 0) open.emplace_back(a, b);
+    if (fc->is_constrained(i) && count_hull_constraints(mesh, a, b) != 0) continue;
+    if (!fc->is_constrained(i) && bypassed_by_hull(mesh, fc->neighbor(i), a, b)) continue;
+    open.emplace_back(a, b);
   } while (++fc != done);
   if (open.empty()) return;
   drop_mesher(mesh);

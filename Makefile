@@ -1,0 +1,39 @@
+# Everyday tasks; `make test` and `make demo` set everything up first.
+R ?= R
+RSCRIPT ?= Rscript
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+LIB := $(CURDIR)/.lib
+DEV := R_MAKEVARS_USER=$(CURDIR)/tools/Makevars.dev MAKEFLAGS=-j$(JOBS)
+
+.PHONY: deps install lib test check demo bench format clean
+
+deps:
+	@bash tools/setup
+
+install: deps
+	$(DEV) $(R) CMD INSTALL --preclean .
+
+lib: deps
+	@mkdir -p $(LIB)
+	@$(DEV) $(R) CMD INSTALL --preclean --library=$(LIB) . >$(LIB)/install.log 2>&1 || \
+	  { cat $(LIB)/install.log; exit 1; }
+
+test: lib
+	@R_LIBS=$(LIB) $(RSCRIPT) tools/run-tests.R
+
+check: deps
+	rm -rf vorabel_*.tar.gz vorabel.Rcheck
+	$(R) CMD build --no-manual .
+	$(DEV) _R_CHECK_FORCE_SUGGESTS_=false $(R) CMD check --no-manual vorabel_*.tar.gz
+
+demo: lib
+	R_LIBS=$(LIB) $(RSCRIPT) inst/demo/lake.R
+
+bench: lib
+	R_LIBS=$(LIB) $(RSCRIPT) bench/bench.R
+
+format:
+	clang-format -i src/*/*.cpp src/*/*.h
+
+clean:
+	rm -rf $(LIB) vorabel_*.tar.gz vorabel.Rcheck src/*.o src/*/*.o src/*.so

@@ -1,0 +1,251 @@
+#' Create a mesh
+#'
+#' A mesh is a constrained Delaunay triangulation held in native memory. Every
+#' vertex carries an id, an origin ("input", "crossing", "steiner") and one
+#' value per attribute. The mesh lives as long as R keeps the object; it cannot
+#' be saved with `saveRDS()` or a workspace.
+#'
+#' @param attributes Names of the attributes every vertex carries.
+#' @return A `vora_mesh`.
+#' @examples
+#' m <- vora_mesh("depth")
+#' vora_attribute_names(m)
+#' @export
+vora_mesh <- function(attributes = character()) {
+  if (!is.character(attributes)) arg_error("attributes", "must be a character vector")
+  h <- .Call(`_vorabel_vora_new_cpp`, attributes)
+  class(h) <- "vora_mesh"
+  h
+}
+
+#' Attribute names of a mesh
+#'
+#' @param mesh A `vora_mesh`.
+#' @return A character vector.
+#' @examples
+#' vora_attribute_names(vora_mesh(c("a", "b")))
+#' @export
+vora_attribute_names <- function(mesh) {
+  check_mesh(mesh)
+  .Call(`_vorabel_vora_attr_names_cpp`, mesh)
+}
+
+#' Version of CGAL the package was built with
+#'
+#' @return A string such as "5.5.1".
+#' @examples
+#' vora_cgal_version()
+#' @export
+vora_cgal_version <- function() .Call(`_vorabel_vora_cgal_version_cpp`)
+
+# x and y coordinates from two vectors, a two-column matrix or a data frame.
+point_coords <- function(x, y) {
+  if (is.null(y)) {
+    if (is.data.frame(x)) {
+      cols <- if (all(c("x", "y") %in% names(x))) c("x", "y") else 1:2
+      if (ncol(x) < 2) arg_error("x", "must have two columns when `y` is missing")
+      return(list(x = as.double(x[[cols[1]]]), y = as.double(x[[cols[2]]])))
+    }
+    if (is.matrix(x)) {
+      if (ncol(x) < 2) arg_error("x", "must have two columns when `y` is missing")
+      return(list(x = as.double(x[, 1]), y = as.double(x[, 2])))
+    }
+    arg_error("y", "is missing: give `y`, or `x` as a two-column matrix or data frame")
+  }
+  if (!is.numeric(x)) arg_error("x", "must be numeric")
+  if (!is.numeric(y)) arg_error("y", "must be numeric")
+  if (length(x) != length(y)) arg_error("y", "must have the same length as `x`")
+  list(x = as.double(x), y = as.double(y))
+}
+
+# The attribute matrix in the mesh's column order.
+attribute_matrix <- function(names, attributes, n, source = NULL) {
+  k <- length(names)
+  if (k == 0) {
+    if (!is.null(attributes) && NCOL(attributes) > 0) {
+      arg_error("attributes", "given, but the mesh has no attributes")
+    }
+    return(matrix(0, 0, 0))
+  }
+  if (is.null(attributes)) {
+    if (!is.null(source) && all(names %in% names(source))) attributes <- source[names]
+    else return(matrix(NA_real_, n, k))
+  }
+  if (is.null(dim(attributes))) {
+    if (k != 1) arg_error("attributes", "must be a data frame or matrix with columns ",
+                          paste(names, collapse = ", "))
+    attributes <- matrix(attributes, ncol = 1, dimnames = list(NULL, names))
+  }
+  cols <- colnames(attributes)
+  if (is.null(cols)) {
+    if (ncol(attributes) != k) arg_error("attributes", "must have ", k, " columns")
+    cols <- names
+    colnames(attributes) <- cols
+  }
+  missing <- setdiff(names, cols)
+  extra <- setdiff(cols, names)
+  if (length(missing)) arg_error("attributes", "lacks columns: ", paste(missing, collapse = ", "))
+  if (length(extra)) arg_error("attributes", "has unknown columns: ", paste(extra, collapse = ", "))
+  if (nrow(attributes) != n) arg_error("attributes", "must have one row per point")
+  m <- vapply(names, function(nm) as.double(attributes[, nm]), numeric(n))
+  matrix(m, nrow = n, ncol = k)
+}
+
+#' Add points
+#'
+#' @param mesh A `vora_mesh`.
+#' @param x,y Coordinates: two numeric vectors, or `x` a two-column matrix or a
+#'   data frame (columns `x` and `y`, or the first two) with `y` left `NULL`.
+#' @param attributes A data frame or matrix with one column per attribute of
+#'   the mesh, matched by name. When `NULL`, the columns are taken from a data
+#'   frame `x` if it has them all, or are missing (`NA`).
+#' @return The vertex ids of the points, in input order. A point that falls on
+#'   an existing vertex gets that vertex's id.
+#' @examples
+#' m <- vora_mesh("z")
+#' vora_add_points(m, c(0, 1, 0), c(0, 0, 1), data.frame(z = 1:3))
+#' @export
+vora_add_points <- function(mesh, x, y = NULL, attributes = NULL) {
+  check_mesh(mesh)
+  xy <- point_coords(x, y)
+  n <- length(xy$x)
+  source <- if (is.data.frame(x)) x else NULL
+  pa <- attribute_matrix(vora_attribute_names(mesh), attributes, n, source)
+  .Call(`_vorabel_vora_add_points_cpp`, mesh, xy$x, xy$y, pa)
+}
+
+#' Add segments
+#'
+#' Segments join vertices by id. Where segments cross, vertices of origin
+#' "crossing" are created, with attributes interpolated along the segments.
+#'
+#' @param mesh A `vora_mesh`.
+#' @param from,to Vertex ids of the ends; or `from` a two-column matrix.
+#' @return Segment ids, `NA` where both ends are one vertex.
+#' @examples
+#' m <- vora_mesh()
+#' ids <- vora_add_points(m, c(0, 1, 1, 0), c(0, 1, 0, 1))
+#' vora_add_segments(m, ids[1:2], ids[3:4])
+#' @export
+vora_add_segments <- function(mesh, from, to = NULL) {
+  check_mesh(mesh)
+  if (is.null(to)) {
+    if (NCOL(from) != 2) arg_error("to", "is missing: give `to`, or `from` as a two-column matrix")
+    to <- from[, 2]
+    from <- from[, 1]
+  }
+  from <- as_ids(from, "from")
+  to <- as_ids(to, "to")
+  if (length(from) != length(to)) arg_error("to", "must have the same length as `from`")
+  .Call(`_vorabel_vora_add_segments_cpp`, mesh, from, to)
+}
+
+#' Add a closed polygon ring
+#'
+#' Adds the points of a ring and the segments that join them in order,
+#' closing the ring from the last point back to the first.
+#'
+#' @inheritParams vora_add_points
+#' @return A list with the vertex ids (`vertices`) and segment ids (`segments`).
+#' @examples
+#' m <- vora_mesh()
+#' vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3))
+#' @export
+vora_add_polygon <- function(mesh, x, y = NULL, attributes = NULL) {
+  ids <- vora_add_points(mesh, x, y, attributes)
+  if (length(ids) < 3) arg_error("x", "must hold at least three points")
+  segs <- vora_add_segments(mesh, ids, c(ids[-1], ids[1]))
+  list(vertices = ids, segments = segs)
+}
+
+#' Remove segments
+#'
+#' @param mesh A `vora_mesh`.
+#' @param ids Segment ids.
+#' @param from,to Alternatively, the vertex ids of segment ends; the most
+#'   recent segment between each pair is removed.
+#' @return The number of removed segments, invisibly.
+#' @examples
+#' m <- vora_mesh()
+#' p <- vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3))
+#' vora_remove_segments(m, p$segments[1])
+#' @export
+vora_remove_segments <- function(mesh, ids = NULL, from = NULL, to = NULL) {
+  check_mesh(mesh)
+  ids <- as_ids(ids, "ids")
+  from <- as_ids(from, "from")
+  to <- as_ids(to, "to")
+  if (length(from) != length(to)) arg_error("to", "must have the same length as `from`")
+  invisible(.Call(`_vorabel_vora_remove_segments_cpp`, mesh, from, to, ids))
+}
+
+#' Remove points
+#'
+#' Removes vertices by id together with the segments that end at them.
+#'
+#' @param mesh A `vora_mesh`.
+#' @param ids Vertex ids.
+#' @return The number of removed vertices, invisibly.
+#' @examples
+#' m <- vora_mesh()
+#' ids <- vora_add_points(m, c(0, 1, 0, 1), c(0, 0, 1, 1))
+#' vora_remove_points(m, ids[4])
+#' @export
+vora_remove_points <- function(mesh, ids) {
+  check_mesh(mesh)
+  invisible(.Call(`_vorabel_vora_remove_points_cpp`, mesh, as_ids(ids, "ids")))
+}
+
+mesh_is_valid <- function(mesh) {
+  tryCatch({
+    .Call(`_vorabel_vora_counts_cpp`, mesh)
+    TRUE
+  }, error = function(e) FALSE)
+}
+
+#' @export
+format.vora_mesh <- function(x, ...) {
+  if (!mesh_is_valid(x)) return("<vora_mesh: no longer valid (saved and reloaded?)>")
+  n <- vora_counts(x)
+  sprintf("<vora_mesh: %d vertices, %d triangles, %d segments%s>",
+          n$input + n$crossing + n$steiner, n$faces, n$segments,
+          if (n$refined) ", refined" else "")
+}
+
+#' @export
+print.vora_mesh <- function(x, ...) {
+  cat(format(x), "\n", sep = "")
+  if (mesh_is_valid(x)) print(summary(x))
+  invisible(x)
+}
+
+#' @export
+summary.vora_mesh <- function(object, ...) {
+  check_mesh(object)
+  n <- vora_counts(object)
+  structure(list(counts = n, attributes = vora_attribute_names(object)),
+            class = "summary.vora_mesh")
+}
+
+#' @export
+print.summary.vora_mesh <- function(x, ...) {
+  n <- x$counts
+  cat(sprintf("  vertices: %d input, %d crossing, %d steiner\n", n$input, n$crossing, n$steiner))
+  cat(sprintf("  triangles: %d; segments: %d; constrained edges: %d\n",
+              n$faces, n$segments, n$edges))
+  if (length(x$attributes)) cat("  attributes:", paste(x$attributes, collapse = ", "), "\n")
+  if (n$refined) {
+    u <- n$unrefined
+    cat(sprintf("  last refinement: %d inserted%s%s; %d faces still bad",
+                u[["inserted"]], if (u[["budgetHit"]]) ", budget used up" else "",
+                if (u[["stalled"]]) ", stalled" else "", u[["bad"]]))
+    if (u[["bad"]] > 0) {
+      cat(sprintf(" (%d short edges, %d sharp corners, %d circumcenters outside)",
+                  u[["shortEdges"]], u[["sharpFixedCorner"]], u[["circumcenterOutside"]]))
+    }
+    cat("\n")
+  } else {
+    cat("  not refined\n")
+  }
+  invisible(x)
+}

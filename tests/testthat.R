@@ -1,0 +1,4 @@
+library(testthat)
+library(vorabel)
+
+test_check("vorabel")
