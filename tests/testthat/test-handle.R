@@ -25,7 +25,7 @@ test_that("a saved and restored handle is no longer valid, the original still is
 })
 
 test_that("a foreign external pointer is never taken for a mesh", {
-  foreign <- unclass(get("_vorabel_vora_counts_cpp", asNamespace("vorabel"))$address)
+  foreign <- get("_vorabel_vora_counts_cpp", asNamespace("vorabel"))$address
   expect_error(nat("counts", foreign), "external pointer is not a vorabel mesh handle",
                fixed = TRUE)
   nullptr <- unserialize(serialize(foreign, NULL))
