@@ -144,7 +144,7 @@ plot.vora_mesh <- function(x, fill = NULL, domain = NULL, border = "grey40", seg
 #' vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3), data.frame(z = 1:4))
 #' vora_as_sf(m)
 #' @export
-vora_as_sf <- function(mesh, domain = NULL, crs = NA) {
+vora_as_sf <- function(mesh, domain = NULL, crs = NA_integer_) {
   if (!requireNamespace("sf", quietly = TRUE)) {
     stop("vora_as_sf() needs the sf package", call. = FALSE)
   }

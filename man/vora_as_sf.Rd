@@ -4,7 +4,7 @@
 \alias{vora_as_sf}
 \title{Triangles of a mesh as an sf data frame}
 \usage{
-vora_as_sf(mesh, domain = NULL, crs = NA)
+vora_as_sf(mesh, domain = NULL, crs = NA_integer_)
 }
 \arguments{
 \item{mesh}{A `vora_mesh`.}

@@ -1,0 +1,78 @@
+test_that("points come as vectors, a matrix or a data frame", {
+  xy <- data.frame(x = c(0, 1, 0), y = c(0, 0, 1), z = c(5, 6, 7))
+  forms <- list(
+    vectors = function(m) vora_add_points(m, xy$x, xy$y, xy["z"]),
+    matrix = function(m) vora_add_points(m, as.matrix(xy[1:2]), attributes = as.matrix(xy["z"])),
+    frame = function(m) vora_add_points(m, xy)
+  )
+  for (nm in names(forms)) {
+    m <- vora_mesh("z")
+    expect_identical(forms[[nm]](m), 1:3, info = nm)
+    expect_equal(vora_vertices(m)$z, c(5, 6, 7), info = nm)
+  }
+})
+
+test_that("argument errors name their argument", {
+  m <- vora_mesh("z")
+  cases <- list(
+    list(expr = quote(vora_add_points(m, 1:3)), arg = "`y`"),
+    list(expr = quote(vora_add_points(m, 1:3, 1:2)), arg = "`y`"),
+    list(expr = quote(vora_add_points(m, 1, 1, data.frame(w = 1))), arg = "`attributes`"),
+    list(expr = quote(vora_add_points(m, 1, 1, data.frame(z = 1, w = 1))), arg = "`attributes`"),
+    list(expr = quote(vora_add_segments(m, 1)), arg = "`to`"),
+    list(expr = quote(vora_add_segments(m, 1.5, 2)), arg = "`from`"),
+    list(expr = quote(vora_refine(m, min_angle = "a")), arg = "`min_angle`"),
+    list(expr = quote(vora_refine(m, min_angle = 34)), arg = "`min_angle`"),
+    list(expr = quote(vora_refine(m, size = 3)), arg = "`size`"),
+    list(expr = quote(vora_refine(m, size = list(x = c(0, 2, 3), y = 1, z = 1:3))), arg = "`size`"),
+    list(expr = quote(vora_refine(m, size = list(x = 1:2, y = 1:2, z = 1:3))), arg = "`size`"),
+    list(expr = quote(vora_counts(list())), arg = "`mesh`"),
+    list(expr = quote(vora_mesh(1)), arg = "`attributes`")
+  )
+  for (case in cases) {
+    expect_error(eval(case$expr), case$arg, fixed = TRUE, info = deparse(case$expr))
+  }
+})
+
+test_that("chunked refinement gives the same mesh as one run", {
+  mk <- function() {
+    m <- vora_mesh()
+    vora_add_polygon(m, c(0, 10, 10, 0), c(0, 0, 10, 10))
+    m
+  }
+  a <- mk()
+  b <- mk()
+  na <- vora_refine(a, max_area = 0.01, progress = FALSE)
+  nb <- vora_refine(b, max_area = 0.01, progress = TRUE)
+  expect_gt(na, 5000)
+  expect_equal(na, nb)
+  expect_identical(vora_vertices(a), vora_vertices(b))
+  expect_identical(vora_triangles(a), vora_triangles(b))
+})
+
+test_that("print, format and plot work on fresh, refined and emptied meshes", {
+  m <- vora_mesh("z")
+  expect_match(format(m), "0 vertices")
+  expect_output(print(m), "not refined")
+  pdf(NULL)
+  on.exit(dev.off())
+  expect_silent(plot(m))
+  vora_add_polygon(m, c(0, 2, 2, 0), c(0, 0, 2, 2), data.frame(z = 1:4))
+  vora_refine(m, max_area = 0.1)
+  expect_output(print(m), "last refinement")
+  expect_silent(plot(m, fill = "z"))
+  vora_remove_points(m, 1:4)
+  expect_silent(plot(m))
+})
+
+test_that("triangles export to sf with mean attributes and depths", {
+  skip_if_not_installed("sf")
+  m <- vora_mesh("z")
+  vora_add_polygon(m, c(0, 2, 2, 0), c(0, 0, 2, 2), data.frame(z = c(0, 2, 4, 2)))
+  vora_refine(m, max_area = 0.5)
+  s <- vora_as_sf(m)
+  expect_s3_class(s, "sf")
+  expect_equal(nrow(s), nrow(vora_triangles(m, "nonzero")))
+  expect_equal(sum(as.numeric(sf::st_area(s))), 4, tolerance = 1e-9)
+  expect_true(all(c("z", "depth", "depth_distinct") %in% names(s)))
+})
