@@ -27,7 +27,7 @@ check: deps
 	$(DEV) _R_CHECK_FORCE_SUGGESTS_=false $(R) CMD check --no-manual vorabel_*.tar.gz
 
 demo: lib
-	R_LIBS=$(LIB) $(RSCRIPT) inst/demo/lake.R
+	R_LIBS=$(LIB) $(RSCRIPT) inst/examples/lake.R
 
 bench: lib
 	R_LIBS=$(LIB) $(RSCRIPT) bench/bench.R

@@ -8,6 +8,7 @@
 #'
 #' @keywords internal
 #' @useDynLib vorabel, .registration = TRUE
+#' @importFrom grDevices hcl.colors
 "_PACKAGE"
 
 # Stops with a message that names the offending argument.

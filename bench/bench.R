@@ -1,0 +1,66 @@
+# Benchmarks: vorabel against plain CGAL in C++, side by side in one run.
+library(vorabel)
+ns <- asNamespace("vorabel")
+nat <- function(name, ...) .Call(get(paste0("_vorabel_vora_", name, "_cpp"), ns), ...)
+
+bin <- file.path("bench", "cgal_baseline")
+if (!file.exists(bin)) {
+  status <- system2("g++", c("-O2", "-DNDEBUG", "-std=c++17", "bench/cgal_baseline.cpp",
+                             "-o", bin, "-lgmp"))
+  if (status != 0) stop("could not build the CGAL baseline")
+}
+baseline <- function(...) scan(text = system2(bin, c(...), stdout = TRUE), quiet = TRUE)
+time <- function(expr) system.time(expr)[["elapsed"]]
+
+cat("points: n, vorabel add (s), CGAL insert (s), ratio, tables (s), CGAL walk (s)\n")
+for (n in c(1e4, 1e5, 1e6)) {
+  set.seed(1)
+  x <- runif(n)
+  y <- runif(n)
+  m <- vora_mesh()
+  t_add <- time(vora_add_points(m, x, y))
+  t_tab <- time(vora_tables(m))
+  b <- baseline("points", n)
+  cat(sprintf("%8.0f %8.3f %8.3f %6.2f %8.3f %8.3f\n", n, t_add, b[1], t_add / b[1], t_tab, b[2]))
+}
+
+cat("\nsegments: k crossing segments, add (s), remove all (s)\n")
+for (k in c(30, 100, 300)) {
+  set.seed(2)
+  m <- vora_mesh("z")
+  ids <- vora_add_points(m, runif(2 * k), runif(2 * k), data.frame(z = runif(2 * k)))
+  t_add <- time(s <- vora_add_segments(m, ids[1:k], ids[k + 1:k]))
+  t_rm <- time(vora_remove_segments(m, s))
+  cat(sprintf("%5d %8.3f %8.3f (%d crossings)\n", k, t_add, t_rm, 0L))
+}
+
+cat("\nrefinement: square with 20 holes, target triangles, vorabel (s), CGAL (s)\n")
+holes_mesh <- function(attrs = character()) {
+  m <- vora_mesh(attrs)
+  pa <- function(n) if (length(attrs)) data.frame(z = rep(0, n)) else NULL
+  vora_add_polygon(m, c(0, 100, 100, 0), c(0, 0, 100, 100), pa(4))
+  seeds <- NULL
+  for (i in 0:19) {
+    x0 <- 8 + (i %% 5) * 19
+    y0 <- 10 + (i %/% 5) * 22
+    vora_add_polygon(m, x0 + c(0, 6, 6, 0), y0 + c(0, 0, 6, 6), pa(4))
+    seeds <- rbind(seeds, c(x0 + 3, y0 + 3))
+  }
+  list(mesh = m, seeds = seeds)
+}
+for (n in c(1e5, 1e6)) {
+  area <- 10000 / n
+  b <- baseline("refine", n)
+  for (variant in c("global", "grid", "global+attr", "function")) {
+    if (variant == "function" && n > 1e5) next
+    h <- holes_mesh(if (variant == "global+attr") "z" else character())
+    size <- switch(variant,
+      grid = list(x = seq(0, 100, 1), y = seq(0, 100, 1), z = matrix(area, 101, 101)),
+      "function" = function(x, y) area,
+      NULL)
+    t <- time(vora_refine(h$mesh, min_angle = 20.7, max_area = if (is.null(size)) area else Inf,
+                          size = size, holes = h$seeds, progress = FALSE))
+    cat(sprintf("%8.0f %-12s %8.3f %8.3f faces %d vs %d\n", n, variant, t, b[1],
+                vora_counts(h$mesh)$faces, as.integer(b[2])))
+  }
+}

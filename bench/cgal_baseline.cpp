@@ -1,0 +1,76 @@
+// Plain CGAL baselines: sorted point insertion, one walk, and Delaunay refinement.
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Constrained_triangulation_plus_2.h>
+#include <CGAL/Delaunay_mesh_face_base_2.h>
+#include <CGAL/Delaunay_mesh_size_criteria_2.h>
+#include <CGAL/Delaunay_mesh_vertex_base_2.h>
+#include <CGAL/Delaunay_mesher_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Triangulation_face_base_with_info_2.h>
+#include <CGAL/Triangulation_vertex_base_with_info_2.h>
+#include <CGAL/spatial_sort.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+using K = CGAL::Epick;
+using Vb = CGAL::Triangulation_vertex_base_with_info_2<int, K, CGAL::Delaunay_mesh_vertex_base_2<K>>;
+using Fb = CGAL::Delaunay_mesh_face_base_2<
+    K, CGAL::Constrained_triangulation_face_base_2<K, CGAL::Triangulation_face_base_with_info_2<int, K>>>;
+using TDS = CGAL::Triangulation_data_structure_2<Vb, Fb>;
+using CDT = CGAL::Constrained_triangulation_plus_2<
+    CGAL::Constrained_Delaunay_triangulation_2<K, TDS, CGAL::Exact_predicates_tag>>;
+using P = K::Point_2;
+
+double now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+int main(int argc, char** argv) {
+  const std::string mode = argv[1];
+  const long n = std::atol(argv[2]);
+  if (mode == "points") {
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::vector<P> pts(n);
+    for (auto& p : pts) p = P(u(rng), u(rng));
+    double t0 = now();
+    CGAL::spatial_sort(pts.begin(), pts.end());
+    CDT cdt;
+    CDT::Face_handle hint;
+    for (const P& p : pts) hint = cdt.insert(p, hint)->face();
+    double t1 = now();
+    long s = 0;
+    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) s += f->vertex(0)->info();
+    double t2 = now();
+    std::printf("%.4f %.4f %ld\n", t1 - t0, t2 - t1, s);
+  } else {
+    // A square with 20 square holes, refined to an area bound.
+    CDT cdt;
+    auto ring = [&](double x0, double y0, double s) {
+      std::vector<CDT::Vertex_handle> v;
+      for (auto& c : {P(x0, y0), P(x0 + s, y0), P(x0 + s, y0 + s), P(x0, y0 + s)}) v.push_back(cdt.insert(c));
+      for (int i = 0; i < 4; ++i) cdt.insert_constraint(v[i], v[(i + 1) % 4]);
+    };
+    ring(0, 0, 100);
+    std::list<P> seeds;
+    for (int i = 0; i < 20; ++i) {
+      const double x = 8 + (i % 5) * 19, y = 10 + (i / 5) * 22;
+      ring(x, y, 6);
+      seeds.push_back(P(x + 3, y + 3));
+    }
+    const double area = 10000.0 / n;  // about n/2 triangles per unit of the bound
+    double t0 = now();
+    CGAL::Delaunay_mesher_2<CDT, CGAL::Delaunay_mesh_size_criteria_2<CDT>> m(
+        cdt, CGAL::Delaunay_mesh_size_criteria_2<CDT>(0.125, std::sqrt(2 * area)));
+    m.set_seeds(seeds.begin(), seeds.end());
+    m.refine_mesh();
+    double t1 = now();
+    std::printf("%.4f %zu\n", t1 - t0, cdt.number_of_faces());
+  }
+}
