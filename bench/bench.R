@@ -9,7 +9,10 @@ if (!file.exists(bin)) {
                              "-o", bin, "-lgmp"))
   if (status != 0) stop("could not build the CGAL baseline")
 }
-baseline <- function(...) scan(text = system2(bin, c(...), stdout = TRUE), quiet = TRUE)
+baseline <- function(mode, n) {
+  out <- system2(bin, c(mode, format(n, scientific = FALSE)), stdout = TRUE)
+  scan(text = out, quiet = TRUE)
+}
 time <- function(expr) system.time(expr)[["elapsed"]]
 
 cat("points: n, vorabel add (s), CGAL insert (s), ratio, tables (s), CGAL walk (s)\n")
@@ -30,8 +33,9 @@ for (k in c(30, 100, 300)) {
   m <- vora_mesh("z")
   ids <- vora_add_points(m, runif(2 * k), runif(2 * k), data.frame(z = runif(2 * k)))
   t_add <- time(s <- vora_add_segments(m, ids[1:k], ids[k + 1:k]))
+  crossings <- vora_counts(m)$crossing
   t_rm <- time(vora_remove_segments(m, s))
-  cat(sprintf("%5d %8.3f %8.3f (%d crossings)\n", k, t_add, t_rm, 0L))
+  cat(sprintf("%5d %8.3f %8.3f (%d crossings)\n", k, t_add, t_rm, crossings))
 }
 
 cat("\nrefinement: square with 20 holes, target triangles, vorabel (s), CGAL (s)\n")
