@@ -14,6 +14,10 @@ baseline <- function(mode, n) {
   scan(text = out, quiet = TRUE)
 }
 time <- function(expr) system.time(expr)[["elapsed"]]
+rss_kb <- function() {
+  line <- grep("^VmRSS:", readLines("/proc/self/status"), value = TRUE)
+  as.numeric(strsplit(trimws(sub("VmRSS:", "", line)), " +")[[1]][1])
+}
 
 cat("points: n, vorabel add (s), CGAL insert (s), ratio, tables (s), CGAL walk (s)\n")
 for (n in c(1e4, 1e5, 1e6)) {
@@ -52,6 +56,7 @@ holes_mesh <- function(attrs = character()) {
   }
   list(mesh = m, seeds = seeds)
 }
+cat("  n, variant, vorabel (s), CGAL (s), ratio, faces vorabel / CGAL, bytes per face vorabel / CGAL\n")
 for (n in c(1e5, 1e6)) {
   area <- 10000 / n
   b <- baseline("refine", n)
@@ -62,9 +67,33 @@ for (n in c(1e5, 1e6)) {
       grid = list(x = seq(0, 100, 1), y = seq(0, 100, 1), z = matrix(area, 101, 101)),
       "function" = function(x, y) area,
       NULL)
+    invisible(gc())
+    before <- rss_kb()
     t <- time(vora_refine(h$mesh, min_angle = 20.7, max_area = if (is.null(size)) area else Inf,
                           size = size, holes = h$seeds, progress = FALSE))
-    cat(sprintf("%8.0f %-12s %8.3f %8.3f faces %d vs %d\n", n, variant, t, b[1],
-                vora_counts(h$mesh)$faces, as.integer(b[2])))
+    faces <- vora_counts(h$mesh)$faces
+    mem <- (rss_kb() - before) * 1024 / faces
+    cat(sprintf("%8.0f %-12s %7.3f %7.3f %5.2f %8d / %8d %6.0f / %6.0f\n", n, variant, t, b[1],
+                t / b[1], faces, as.integer(b[2]), mem, b[3] * 1024 / b[2]))
+    rm(h)
   }
+  # Runs done in steps whose budgets grow with the mesh, against one run.
+  h <- holes_mesh()
+  t_steps <- time({
+    vora_refine(h$mesh, min_angle = 20.7, max_area = area, holes = h$seeds, steps = 1000,
+                progress = FALSE)
+    repeat {
+      n_v <- sum(unlist(vora_counts(h$mesh)[c("input", "crossing", "steiner")]))
+      vora_step(h$mesh, max(1000, ceiling(n_v / 10)))
+      if (!vora_counts(h$mesh)$unrefined[["budgetHit"]]) break
+    }
+  })
+  one <- holes_mesh()
+  t_one <- time(vora_refine(one$mesh, min_angle = 20.7, max_area = area, holes = one$seeds,
+                            progress = FALSE))
+  # The pass every run makes over the whole mesh: a step that inserts nothing.
+  t_pass <- time(vora_step(one$mesh, 0))
+  cat(sprintf("%8.0f steps growing by a tenth: %.3f s, one run %.3f s (%.2fx); per-run pass %.3f s\n",
+              n, t_steps, t_one, t_steps / t_one, t_pass))
+  rm(h, one)
 }

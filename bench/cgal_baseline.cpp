@@ -10,6 +10,7 @@
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 #include <CGAL/spatial_sort.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,31 @@ using TDS = CGAL::Triangulation_data_structure_2<Vb, Fb>;
 using CDT = CGAL::Constrained_triangulation_plus_2<
     CGAL::Constrained_Delaunay_triangulation_2<K, TDS, CGAL::Exact_predicates_tag>>;
 using P = K::Point_2;
+
+// Refinement criteria with an area bound, as vorabel uses: a face is bad when
+// its area exceeds the bound or its smallest angle is below the minimum.
+struct AreaCriteria {
+  using Quality = CGAL::Delaunay_mesh_size_criteria_2<CDT>::Quality;
+  double aspect, max_area;
+  struct Is_bad {
+    double aspect, max_area;
+    CGAL::Mesh_2::Face_badness operator()(const Quality q) const {
+      if (q.size() > 1) return CGAL::Mesh_2::IMPERATIVELY_BAD;
+      return q.sine() < aspect ? CGAL::Mesh_2::BAD : CGAL::Mesh_2::NOT_BAD;
+    }
+    CGAL::Mesh_2::Face_badness operator()(const CDT::Face_handle& f, Quality& q) const {
+      const P &a = f->vertex(0)->point(), &b = f->vertex(1)->point(), &c = f->vertex(2)->point();
+      const double area = std::fabs(CGAL::area(a, b, c));
+      const double x = CGAL::squared_distance(b, c), y = CGAL::squared_distance(c, a),
+                   z = CGAL::squared_distance(a, b);
+      const double l = std::max({x, y, z});
+      const double m = x + y + z - l - std::min({x, y, z});
+      q = Quality(4 * area * area / (l * m), area / max_area);
+      return (*this)(q);
+    }
+  };
+  Is_bad is_bad_object() const { return Is_bad{aspect, max_area}; }
+};
 
 double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -66,11 +92,17 @@ int main(int argc, char** argv) {
     }
     const double area = 10000.0 / n;  // about n/2 triangles per unit of the bound
     double t0 = now();
-    CGAL::Delaunay_mesher_2<CDT, CGAL::Delaunay_mesh_size_criteria_2<CDT>> m(
-        cdt, CGAL::Delaunay_mesh_size_criteria_2<CDT>(0.125, std::sqrt(2 * area)));
+    const double s = std::sin(20.7 * 3.141592653589793 / 180);
+    CGAL::Delaunay_mesher_2<CDT, AreaCriteria> m(cdt, AreaCriteria{s * s, area});
     m.set_seeds(seeds.begin(), seeds.end());
     m.refine_mesh();
     double t1 = now();
-    std::printf("%.4f %zu\n", t1 - t0, cdt.number_of_faces());
+    long rss = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, f)) std::sscanf(line, "VmHWM: %ld", &rss);
+      std::fclose(f);
+    }
+    std::printf("%.4f %zu %ld\n", t1 - t0, cdt.number_of_faces(), rss);
   }
 }

@@ -7,8 +7,19 @@
 #include <CGAL/property_map.h>
 #include <CGAL/spatial_sort.h>
 
+#include <algorithm>
 #include <cmath>
-#include <numeric>
+#include <utility>
+
+namespace {
+
+// Reserves room for `size` entries, keeping growth geometric across calls.
+template <typename T>
+void make_room(std::vector<T>& v, std::size_t size) {
+  if (v.capacity() < size) v.reserve(std::max(size, 2 * v.capacity()));
+}
+
+}  // namespace
 
 std::vector<std::int32_t> add_points(Mesh& mesh, const double* x, std::size_t n,
                                      const double* y, std::size_t ny, MatrixView pa) {
@@ -21,33 +32,36 @@ std::vector<std::int32_t> add_points(Mesh& mesh, const double* x, std::size_t n,
   }
   if (ny < n) fail("y must have one value per x");
 
-  std::vector<Point> points;
-  points.reserve(n);
+  // Each point travels with its input position, so that the sort moves
+  // contiguous records rather than chasing indices.
+  using Entry = std::pair<Point, std::size_t>;
+  std::vector<Entry> order;
+  order.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     for (double v : {x[i], y[i]}) {
       if (std::isnan(v)) fail("missing coordinates are not allowed");
       if (std::isinf(v)) fail("infinite coordinates are not allowed");
     }
-    points.emplace_back(x[i], y[i]);
+    order.emplace_back(Point(x[i], y[i]), i);
   }
 
   // The same input always gives the same insertion order: the shuffle before
   // the Hilbert sort is driven by a generator in its default state.
-  std::vector<std::size_t> order(n);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  using Traits =
-      CGAL::Spatial_sort_traits_adapter_2<K, CGAL::Pointer_property_map<Point>::const_type>;
-  CGAL::spatial_sort(order.begin(), order.end(),
-                     Traits(CGAL::make_property_map(static_cast<const std::vector<Point>&>(points))));
+  using Traits = CGAL::Spatial_sort_traits_adapter_2<K, CGAL::First_of_pair_property_map<Entry>>;
+  CGAL::spatial_sort(order.begin(), order.end(), Traits());
 
   std::vector<Vertex_handle> handles(n);
   Face_handle hint;
-  for (std::size_t pos : order) {
-    Vertex_handle v = mesh.cdt.insert(points[pos], hint);
-    handles[pos] = v;
+  for (const Entry& e : order) {
+    Vertex_handle v = mesh.cdt.insert(e.first, hint);
+    handles[e.second] = v;
     hint = v->face();
   }
 
+  const std::size_t grown = mesh.vertex_by_id.size() + n;
+  make_room(mesh.vertex_by_id, grown);
+  make_room(mesh.origin_by_id, grown);
+  for (auto& column : mesh.attr_values) make_room(column, grown);
   std::vector<std::int32_t> ids(n);
   for (std::size_t i = 0; i < n; ++i) {
     Vertex_handle v = handles[i];

@@ -1,7 +1,6 @@
 // Shortest-path depths over the faces, from the unbounded outside inwards.
 #include "output/depths.h"
 
-#include <queue>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -62,29 +61,33 @@ int count_hull_constraints(Mesh& mesh, Vertex_handle a, Vertex_handle b) {
 void compute_depths(Mesh& mesh, DepthMode mode) {
   CDT& cdt = mesh.cdt;
   if (cdt.dimension() < 2) return;
-  // The labels hold the running distances; entries never change in place in
-  // the queue, stale ones are skipped.
-  using Entry = std::pair<int, Face_handle>;
-  auto later = [](const Entry& a, const Entry& b) { return a.first > b.first; };
-  std::priority_queue<Entry, std::vector<Entry>, decltype(later)> queue(later);
+  // Shortest paths with small integer costs, most of them 0: faces wait in a
+  // bucket per tentative depth (the labels hold the running distances), and a
+  // face reached at no extra cost joins the bucket being drained. An entry
+  // whose face has since been reached more cheaply is stale and skipped.
   for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) f->info() = UNREACHED;
+  std::vector<std::vector<Face_handle>> buckets(1);
   auto fc = cdt.incident_faces(cdt.infinite_vertex()), done = fc;
   do {
     fc->info() = 0;
-    queue.emplace(0, fc);
+    buckets[0].push_back(fc);
   } while (++fc != done);
-  while (!queue.empty()) {
-    const Entry e = queue.top();
-    queue.pop();
-    if (e.first > e.second->info()) continue;
-    for (int i = 0; i < 3; ++i) {
-      Face_handle n = e.second->neighbor(i);
-      const int c = e.first + crossing_cost(mesh, e.second, i, mode);
-      if (c < n->info()) {
+  for (std::size_t d = 0; d < buckets.size(); ++d) {
+    const int depth = static_cast<int>(d);
+    while (!buckets[d].empty()) {
+      Face_handle f = buckets[d].back();
+      buckets[d].pop_back();
+      if (f->info() != depth) continue;
+      for (int i = 0; i < 3; ++i) {
+        Face_handle n = f->neighbor(i);
+        const int c = depth + crossing_cost(mesh, f, i, mode);
+        if (c >= n->info()) continue;
         n->info() = c;
-        queue.emplace(c, n);
+        if (static_cast<std::size_t>(c) >= buckets.size()) buckets.resize(c + 1);
+        buckets[c].push_back(n);
       }
     }
+    std::vector<Face_handle>().swap(buckets[d]);
   }
   if (!mesh.hull_constraints.empty()) flood_outside(mesh);
 }

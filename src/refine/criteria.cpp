@@ -135,9 +135,15 @@ bool crosses_short_constraint(const CDT& cdt, Face_handle f, double min_edge_sq)
   }
   const Point g((p1.x() + p0.x() + p2.x()) / 3, (p1.y() + p0.y() + p2.y()) / 3);
   if (g == c) return false;
-  auto walk = cdt.line_walk(g, c, f), start = walk;
+  // The rounded centroid of a sliver can fall just outside it; the walk then
+  // starts in the face that holds the centroid.
+  const bool holds_g = CGAL::orientation(p0, p1, g) != CGAL::RIGHT_TURN &&
+                       CGAL::orientation(p1, p2, g) != CGAL::RIGHT_TURN &&
+                       CGAL::orientation(p2, p0, g) != CGAL::RIGHT_TURN;
+  auto walk = holds_g ? cdt.line_walk(g, c, f) : cdt.line_walk(g, c), start = walk;
   if (walk == nullptr) return false;
   Face_handle cur = walk;
+  if (cdt.is_infinite(cur)) return false;
   for (int entered = 0; entered < 100000; ++entered) {
     ++walk;
     if (walk == nullptr || walk == start) return false;
