@@ -56,7 +56,7 @@ holes_mesh <- function(attrs = character()) {
   }
   list(mesh = m, seeds = seeds)
 }
-cat("  n, variant, vorabel (s), CGAL (s), ratio, faces vorabel / CGAL, bytes per face vorabel / CGAL\n")
+cat("  n, variant, vorabel (s), CGAL (s), ratio, faces vorabel / CGAL, RSS growth per face vorabel / CGAL peak per face (bytes)\n")
 for (n in c(1e5, 1e6)) {
   area <- 10000 / n
   b <- baseline("refine", n)
@@ -78,22 +78,27 @@ for (n in c(1e5, 1e6)) {
     rm(h)
   }
   # Runs done in steps whose budgets grow with the mesh, against one run.
-  h <- holes_mesh()
-  t_steps <- time({
-    vora_refine(h$mesh, min_angle = 20.7, max_area = area, holes = h$seeds, steps = 1000,
-                progress = FALSE)
-    repeat {
-      n_v <- sum(unlist(vora_counts(h$mesh)[c("input", "crossing", "steiner")]))
-      vora_step(h$mesh, max(1000, ceiling(n_v / 10)))
-      if (!vora_counts(h$mesh)$unrefined[["budgetHit"]]) break
-    }
-  })
+  stepped <- function(share) {
+    h <- holes_mesh()
+    time({
+      vora_refine(h$mesh, min_angle = 20.7, max_area = area, holes = h$seeds, steps = 1000,
+                  progress = FALSE)
+      repeat {
+        n_v <- sum(unlist(vora_counts(h$mesh)[c("input", "crossing", "steiner")]))
+        vora_step(h$mesh, max(1000, ceiling(n_v * share)))
+        if (!vora_counts(h$mesh)$unrefined[["budgetHit"]]) break
+      }
+    })
+  }
+  t_tenth <- stepped(0.1)
+  t_double <- stepped(1)
   one <- holes_mesh()
   t_one <- time(vora_refine(one$mesh, min_angle = 20.7, max_area = area, holes = one$seeds,
                             progress = FALSE))
   # The pass every run makes over the whole mesh: a step that inserts nothing.
   t_pass <- time(vora_step(one$mesh, 0))
-  cat(sprintf("%8.0f steps growing by a tenth: %.3f s, one run %.3f s (%.2fx); per-run pass %.3f s\n",
-              n, t_steps, t_one, t_steps / t_one, t_pass))
-  rm(h, one)
+  cat(sprintf(paste("%8.0f one run %.3f s; steps of a tenth of the vertices %.3f s (%.2fx),",
+                    "steps as large as the mesh %.3f s (%.2fx); per-run pass %.3f s\n"),
+              n, t_one, t_tenth, t_tenth / t_one, t_double, t_double / t_one, t_pass))
+  rm(one)
 }

@@ -65,6 +65,12 @@ void compute_depths(Mesh& mesh, DepthMode mode) {
   // bucket per tentative depth (the labels hold the running distances), and a
   // face reached at no extra cost joins the bucket being drained. An entry
   // whose face has since been reached more cheaply is stale and skipped.
+  if (mesh.segment_of_constraint.empty()) {
+    // No input constraint: every crossing is free and every face has depth 0.
+    for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) f->info() = 0;
+    if (!mesh.hull_constraints.empty()) flood_outside(mesh);
+    return;
+  }
   for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) f->info() = UNREACHED;
   std::vector<std::vector<Face_handle>> buckets(1);
   auto fc = cdt.incident_faces(cdt.infinite_vertex()), done = fc;

@@ -57,6 +57,7 @@ cpp11::sexp triangles_table(Mesh& mesh, const std::vector<std::int32_t>& row_of_
     }
     label_face_depths(mesh);
     const bool any = has_live_segment(mesh);
+    for (auto* column : {&v0, &v1, &v2, &depth, &distinct}) column->reserve(distinct_of_face.size());
     std::size_t index = 0;
     for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f, ++index) {
       if (!face_selected(cdt, f, which, any)) continue;

@@ -141,3 +141,17 @@ test_that("minimum edge length protects short edges and is reported", {
   expect_gte(n$unrefined[["bad"]], n$unrefined[["shortEdges"]])
   expect_valid_mesh(m)
 })
+
+test_that("faces added outside closed hull constraints are outside every domain", {
+  m <- vora_mesh()
+  vora_add_points(m, c(0, 1, 1, 0), c(0, 0, 1, 1))
+  vora_refine(m, max_area = 0.1)
+  before <- nrow(vora_triangles(m))
+  vora_add_points(m, 3, 0.5)
+  expect_gt(vora_counts(m)$faces, before)
+  for (d in c("all", "nonzero", "evenodd")) expect_equal(nrow(vora_triangles(m, d)), before)
+  # The next run constrains the new hull edges and refines the new faces too.
+  vora_step(m)
+  expect_equal(nrow(vora_triangles(m)), vora_counts(m)$faces)
+  expect_valid_mesh(m)
+})
