@@ -3,6 +3,8 @@
 
 #include "mesh/ids.h"
 
+#include "cpp11/R.hpp"  // for NA_REAL
+
 #include <CGAL/Spatial_sort_traits_adapter_2.h>
 #include <CGAL/property_map.h>
 #include <CGAL/spatial_sort.h>
@@ -25,10 +27,10 @@ std::vector<std::int32_t> add_points(Mesh& mesh, const double* x, std::size_t n,
                                      const double* y, std::size_t ny, MatrixView pa) {
   ensure_editable(mesh);
   drop_mesher(mesh);
-  const std::size_t k = mesh.attr_names.size();
-  if (k > 0 && (pa.nrow != static_cast<std::int64_t>(n) ||
-                pa.ncol != static_cast<std::int64_t>(k))) {
-    fail("PA must have one row per point and %d columns", static_cast<int>(k));
+  const std::size_t k_attr = mesh.attr_names.size();
+  if (k_attr > 0 && (pa.nrow != static_cast<std::int64_t>(n) ||
+                     pa.ncol != static_cast<std::int64_t>(k_attr))) {
+    fail("PA must have one row per point and %d columns", static_cast<int>(k_attr));
   }
   if (ny < n) fail("y must have one value per x");
 
@@ -50,29 +52,57 @@ std::vector<std::int32_t> add_points(Mesh& mesh, const double* x, std::size_t n,
   using Traits = CGAL::Spatial_sort_traits_adapter_2<K, CGAL::First_of_pair_property_map<Entry>>;
   CGAL::spatial_sort(order.begin(), order.end(), Traits());
 
-  std::vector<Vertex_handle> handles(n);
+  // Insert in sorted order. Ids go in input order, and among points that fall
+  // on one vertex the first in input order gives it its id and attributes: a
+  // vertex without an id that this batch reaches is tagged with the smallest
+  // input position seen so far (as -(position + 1)), and only that position
+  // counts as creating it. Vertices are touched in insertion order, which is
+  // also their order in memory.
+  std::vector<Vertex_handle> handles(n);  // in insertion order, beside `order`
+  std::vector<unsigned char> creates(n, 0);
   Face_handle hint;
-  for (const Entry& e : order) {
-    Vertex_handle v = mesh.cdt.insert(e.first, hint);
-    handles[e.second] = v;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t pos = order[k].second;
+    Vertex_handle v = mesh.cdt.insert(order[k].first, hint);
+    handles[k] = v;
     hint = v->face();
+    std::int32_t& id = v->info().id;
+    if (id == 0) {
+      id = -static_cast<std::int32_t>(pos) - 1;
+      creates[pos] = 1;
+    } else if (id < 0 && pos < static_cast<std::size_t>(-id - 1)) {
+      creates[-id - 1] = 0;
+      id = -static_cast<std::int32_t>(pos) - 1;
+      creates[pos] = 1;
+    }
   }
 
-  const std::size_t grown = mesh.vertex_by_id.size() + n;
-  make_room(mesh.vertex_by_id, grown);
-  make_room(mesh.origin_by_id, grown);
-  for (auto& column : mesh.attr_values) make_room(column, grown);
-  std::vector<std::int32_t> ids(n);
+  std::vector<std::int32_t> ids(n, 0);
+  const auto n0 = static_cast<std::int32_t>(mesh.vertex_by_id.size());
+  std::int32_t next = n0;
   for (std::size_t i = 0; i < n; ++i) {
-    Vertex_handle v = handles[i];
-    if (v->info().id == 0) {
-      const std::int32_t id = assign_id(mesh, v, ORIGIN_INPUT);
-      for (std::size_t c = 0; c < k; ++c) {
-        mesh.attr_values[c][id - 1] = pa.data[i + c * n];
-      }
-    }
-    ids[i] = v->info().id;
+    if (creates[i]) ids[i] = ++next;
   }
+  const auto total = static_cast<std::size_t>(next);
+  make_room(mesh.vertex_by_id, total);
+  make_room(mesh.origin_by_id, total);
+  mesh.vertex_by_id.resize(total);
+  mesh.origin_by_id.resize(total, ORIGIN_INPUT);
+  for (auto& column : mesh.attr_values) {
+    make_room(column, total);
+    column.resize(total, NA_REAL);
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t pos = order[k].second;
+    if (!creates[pos]) continue;
+    const std::int32_t id = ids[pos];
+    handles[k]->info().id = id;
+    mesh.vertex_by_id[id - 1] = handles[k];
+    for (std::size_t c = 0; c < k_attr; ++c) {
+      mesh.attr_values[c][id - 1] = pa.data[pos + c * n];
+    }
+  }
+  for (std::size_t k = 0; k < n; ++k) ids[order[k].second] = handles[k]->info().id;
   Snapshot none;
   assign_missing_ids(mesh, none, ORIGIN_CROSSING);
   return ids;

@@ -85,3 +85,16 @@ test_that("a point on a segment splits it; a point beside it does not", {
   vora_add_points(m, 0.5, 1e-9, data.frame(a = 8))
   expect_equal(nrow(vora_segments(m)), 2)
 })
+
+test_that("among many equal points the first in input order wins, whatever the insertion order", {
+  set.seed(5)
+  base <- data.frame(x = runif(200), y = runif(200))
+  pick <- sample(200, 600, replace = TRUE)
+  pts <- base[pick, ]
+  m <- vora_mesh("a")
+  ids <- vora_add_points(m, pts$x, pts$y, data.frame(a = seq_along(pick)))
+  first <- match(pick, pick)
+  expect_identical(ids, match(first, unique(first)))
+  v <- vora_vertices(m)
+  expect_equal(v$a, unique(first))
+})
