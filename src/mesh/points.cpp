@@ -61,7 +61,21 @@ std::vector<std::int32_t> add_points(Mesh& mesh, const double* x, std::size_t n,
   std::vector<Vertex_handle> handles(n);  // in insertion order, beside `order`
   std::vector<unsigned char> creates(n, 0);
   Face_handle hint;
-  for (std::size_t k = 0; k < n; ++k) {
+  std::size_t inserted = 0;
+  // Should the triangulation fail part-way, the vertices inserted so far are
+  // left without an id, as any vertex the triangulation makes by itself.
+  struct Untag {
+    const std::vector<Vertex_handle>& handles;
+    const std::size_t& count;
+    bool armed = true;
+    ~Untag() {
+      if (!armed) return;
+      for (std::size_t k = 0; k < count; ++k) {
+        if (handles[k]->info().id < 0) handles[k]->info().id = 0;
+      }
+    }
+  } untag{handles, inserted};
+  for (std::size_t k = 0; k < n; ++k, inserted = k) {
     const std::size_t pos = order[k].second;
     Vertex_handle v = mesh.cdt.insert(order[k].first, hint);
     handles[k] = v;
@@ -76,6 +90,8 @@ std::vector<std::int32_t> add_points(Mesh& mesh, const double* x, std::size_t n,
       creates[pos] = 1;
     }
   }
+
+  untag.armed = false;
 
   std::vector<std::int32_t> ids(n, 0);
   const auto n0 = static_cast<std::int32_t>(mesh.vertex_by_id.size());

@@ -10,6 +10,12 @@
 
 namespace {
 
+// The vertices-table row of a vertex; 0 for a vertex without an id.
+std::int32_t row_of(const std::vector<std::int32_t>& row_of_id, Vertex_handle v) {
+  const std::int32_t id = v->info().id;
+  return id > 0 && static_cast<std::size_t>(id) < row_of_id.size() ? row_of_id[id] : 0;
+}
+
 using Columns = std::vector<std::pair<std::string, cpp11::sexp>>;
 
 cpp11::sexp vertices_table(const Mesh& mesh, const std::vector<std::int32_t>& row_of_id,
@@ -61,9 +67,9 @@ cpp11::sexp triangles_table(Mesh& mesh, const std::vector<std::int32_t>& row_of_
     std::size_t index = 0;
     for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f, ++index) {
       if (!face_selected(cdt, f, which, any)) continue;
-      v0.push_back(row_of_id[f->vertex(0)->info().id]);
-      v1.push_back(row_of_id[f->vertex(1)->info().id]);
-      v2.push_back(row_of_id[f->vertex(2)->info().id]);
+      v0.push_back(row_of(row_of_id, f->vertex(0)));
+      v1.push_back(row_of(row_of_id, f->vertex(1)));
+      v2.push_back(row_of(row_of_id, f->vertex(2)));
       depth.push_back(f->info());
       distinct.push_back(distinct_of_face[index]);
     }
@@ -93,8 +99,8 @@ cpp11::sexp segments_table(Mesh& mesh, const std::vector<std::int32_t>& row_of_i
       if (it != mesh.segment_of_constraint.end() && it->second < min_seg) min_seg = it->second;
     }
     if (n == 0) continue;
-    v0.push_back(row_of_id[a->info().id]);
-    v1.push_back(row_of_id[b->info().id]);
+    v0.push_back(row_of(row_of_id, a));
+    v1.push_back(row_of(row_of_id, b));
     seg.push_back(min_seg == INT_MAX ? NA_INTEGER : min_seg);
     count.push_back(n);
   }

@@ -16,11 +16,20 @@ void require_two_dimensions(const Mesh& mesh) {
   if (mesh.cdt.dimension() < 2) fail("need at least three non-collinear vertices to refine");
 }
 
-// Holds the mesh's refinement flag for the length of a run, however it ends.
+// Holds the mesh's refinement flag and its published minimum edge for the
+// length of a run, however it ends; a sizing function that refines another
+// mesh gets the outer run's minimum edge back when it returns.
 struct RunGuard {
   Mesh& mesh;
-  explicit RunGuard(Mesh& m) : mesh(m) { mesh.refining = true; }
-  ~RunGuard() { mesh.refining = false; }
+  double outer_min_edge_sq;
+  explicit RunGuard(Mesh& m) : mesh(m), outer_min_edge_sq(published_min_edge_sq) {
+    mesh.refining = true;
+    published_min_edge_sq = mesh.criteria.min_edge_sq;
+  }
+  ~RunGuard() {
+    mesh.refining = false;
+    published_min_edge_sq = outer_min_edge_sq;
+  }
 };
 
 std::int32_t budget_of(double steps) {
@@ -79,7 +88,6 @@ void close_hull(Mesh& mesh) {
 
 std::int32_t run_refinement(Mesh& mesh, std::int32_t budget) {
   RunGuard guard(mesh);
-  published_min_edge_sq = mesh.criteria.min_edge_sq;
   Snapshot snapshot;
   take_snapshot(mesh, snapshot);
   if (mesh.seeds.empty() && (!has_live_segment(mesh) || mesh.domain_mode == 0)) {
