@@ -16,7 +16,22 @@ std::int32_t row_of(const std::vector<std::int32_t>& row_of_id, Vertex_handle v)
   return id > 0 && static_cast<std::size_t>(id) < row_of_id.size() ? row_of_id[id] : 0;
 }
 
+// Whether some edge carries two or more input constraints.
+bool has_overlapping_inputs(Mesh& mesh) {
+  for (auto sc = mesh.cdt.subconstraints_begin(); sc != mesh.cdt.subconstraints_end(); ++sc) {
+    int inputs = 0;
+    for (auto& context : *sc->second) {
+      if (mesh.hull_constraints.count(context.id()) == 0 && ++inputs > 1) return true;
+    }
+  }
+  return false;
+}
+
 using Columns = std::vector<std::pair<std::string, cpp11::sexp>>;
+
+struct SegmentRows {
+  std::vector<std::int32_t> v0, v1, segment, count;
+};
 
 cpp11::sexp vertices_table(const Mesh& mesh, const std::vector<std::int32_t>& row_of_id,
                            int n) {
@@ -55,15 +70,19 @@ cpp11::sexp triangles_table(Mesh& mesh, const std::vector<std::int32_t>& row_of_
   CDT& cdt = mesh.cdt;
   if (cdt.dimension() == 2) {
     // Distinct depths first, read off in face order; then the counted labels.
-    compute_depths(mesh, DEPTH_DISTINCT);
+    // Where no edge carries two input constraints both modes cost the same.
+    const bool same = !has_overlapping_inputs(mesh);
+    if (!same) compute_depths(mesh, DEPTH_DISTINCT);
     std::vector<std::int32_t> distinct_of_face;
-    distinct_of_face.reserve(cdt.number_of_faces());
-    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
-      distinct_of_face.push_back(f->info());
+    if (!same) {
+      distinct_of_face.reserve(cdt.number_of_faces());
+      for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
+        distinct_of_face.push_back(f->info());
+      }
     }
     label_face_depths(mesh);
     const bool any = has_live_segment(mesh);
-    for (auto* column : {&v0, &v1, &v2, &depth, &distinct}) column->reserve(distinct_of_face.size());
+    for (auto* column : {&v0, &v1, &v2, &depth, &distinct}) column->reserve(cdt.number_of_faces());
     std::size_t index = 0;
     for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f, ++index) {
       if (!face_selected(cdt, f, which, any)) continue;
@@ -71,7 +90,7 @@ cpp11::sexp triangles_table(Mesh& mesh, const std::vector<std::int32_t>& row_of_
       v1.push_back(row_of(row_of_id, f->vertex(1)));
       v2.push_back(row_of(row_of_id, f->vertex(2)));
       depth.push_back(f->info());
-      distinct.push_back(distinct_of_face[index]);
+      distinct.push_back(same ? f->info() : distinct_of_face[index]);
     }
   }
   return make_data_frame({{"v0", integer_column(v0)},
@@ -81,33 +100,52 @@ cpp11::sexp triangles_table(Mesh& mesh, const std::vector<std::int32_t>& row_of_
                           {"depth_distinct", integer_column(distinct)}});
 }
 
-cpp11::sexp segments_table(Mesh& mesh, const std::vector<std::int32_t>& row_of_id) {
-  std::vector<std::int32_t> v0, v1, seg, count;
+// Appends the row of constrained edge (a, b) when a constraint other than a
+// hull constraint contains it.
+void add_segment_row(Mesh& mesh, const std::vector<std::int32_t>& row_of_id, Vertex_handle a,
+                     Vertex_handle b, SegmentRows& rows) {
   CDT& cdt = mesh.cdt;
-  for (auto e = cdt.finite_edges_begin(); e != cdt.finite_edges_end(); ++e) {
-    if (!cdt.is_constrained(*e)) continue;
-    Vertex_handle a = e->first->vertex(CDT::ccw(e->second));
-    Vertex_handle b = e->first->vertex(CDT::cw(e->second));
-    if (a->info().id > b->info().id) std::swap(a, b);
-    if (!cdt.is_subconstraint(a, b)) continue;
-    std::int32_t n = 0, min_seg = INT_MAX;
-    for (auto ctx = cdt.contexts_begin(a, b); ctx != cdt.contexts_end(a, b); ++ctx) {
-      const Constraint_id c = ctx->id();
-      if (mesh.hull_constraints.count(c)) continue;
-      ++n;
-      auto it = mesh.segment_of_constraint.find(c);
-      if (it != mesh.segment_of_constraint.end() && it->second < min_seg) min_seg = it->second;
-    }
-    if (n == 0) continue;
-    v0.push_back(row_of(row_of_id, a));
-    v1.push_back(row_of(row_of_id, b));
-    seg.push_back(min_seg == INT_MAX ? NA_INTEGER : min_seg);
-    count.push_back(n);
+  if (a->info().id > b->info().id) std::swap(a, b);
+  if (!cdt.is_subconstraint(a, b)) return;
+  std::int32_t n = 0, min_seg = INT_MAX;
+  for (auto ctx = cdt.contexts_begin(a, b); ctx != cdt.contexts_end(a, b); ++ctx) {
+    const Constraint_id c = ctx->id();
+    if (mesh.hull_constraints.count(c)) continue;
+    ++n;
+    auto it = mesh.segment_of_constraint.find(c);
+    if (it != mesh.segment_of_constraint.end() && it->second < min_seg) min_seg = it->second;
   }
-  return make_data_frame({{"v0", integer_column(v0)},
-                          {"v1", integer_column(v1)},
-                          {"segment", integer_column(seg)},
-                          {"count", integer_column(count)}});
+  if (n == 0) return;
+  rows.v0.push_back(row_of(row_of_id, a));
+  rows.v1.push_back(row_of(row_of_id, b));
+  rows.segment.push_back(min_seg == INT_MAX ? NA_INTEGER : min_seg);
+  rows.count.push_back(n);
+}
+
+cpp11::sexp segments_table(Mesh& mesh, const std::vector<std::int32_t>& row_of_id) {
+  SegmentRows rows;
+  CDT& cdt = mesh.cdt;
+  if (cdt.dimension() == 2) {
+    // The finite-edge order, visiting only constrained edges: each edge is met
+    // from the face that precedes its neighbour in handle order.
+    for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) {
+      for (int i = 0; i < 3; ++i) {
+        if (!f->is_constrained(i) || !(Face_handle(f) < f->neighbor(i))) continue;
+        if (cdt.is_infinite(f, i)) continue;
+        add_segment_row(mesh, row_of_id, f->vertex(CDT::ccw(i)), f->vertex(CDT::cw(i)), rows);
+      }
+    }
+  } else {
+    for (auto e = cdt.finite_edges_begin(); e != cdt.finite_edges_end(); ++e) {
+      if (!cdt.is_constrained(*e)) continue;
+      add_segment_row(mesh, row_of_id, e->first->vertex(CDT::ccw(e->second)),
+                      e->first->vertex(CDT::cw(e->second)), rows);
+    }
+  }
+  return make_data_frame({{"v0", integer_column(rows.v0)},
+                          {"v1", integer_column(rows.v1)},
+                          {"segment", integer_column(rows.segment)},
+                          {"count", integer_column(rows.count)}});
 }
 
 }  // namespace
