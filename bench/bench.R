@@ -19,15 +19,18 @@ rss_kb <- function() {
   as.numeric(strsplit(trimws(sub("VmRSS:", "", line)), " +")[[1]][1])
 }
 
-cat("points: n, vorabel add (s), CGAL insert (s), ratio, tables (s), CGAL walk (s)\n")
+cat("points (best of 3): n, vorabel add (s), CGAL insert (s), ratio, tables (s), CGAL walk (s)\n")
 for (n in c(1e4, 1e5, 1e6)) {
   set.seed(1)
   x <- runif(n)
   y <- runif(n)
-  m <- vora_mesh()
-  t_add <- time(vora_add_points(m, x, y))
-  t_tab <- time(vora_tables(m))
-  b <- baseline("points", n)
+  t_add <- Inf
+  for (i in 1:3) {
+    m <- vora_mesh()
+    t_add <- min(t_add, time(vora_add_points(m, x, y)))
+  }
+  t_tab <- min(replicate(3, time(vora_tables(m))))
+  b <- apply(replicate(3, baseline("points", n)), 1, min)
   cat(sprintf("%8.0f %8.3f %8.3f %6.2f %8.3f %8.3f\n", n, t_add, b[1], t_add / b[1], t_tab, b[2]))
 }
 
