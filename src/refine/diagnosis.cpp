@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -33,12 +34,39 @@ bool has_sharp_corner(const CDT& cdt, Vertex_handle v, double threshold) {
   return false;
 }
 
+// The corner test of each vertex, worked out once per pass. Only vertices
+// with two or more constrained edges can have a sharp corner; they are found
+// from the constrained edges, and their answers are kept as they are asked for.
+class CornerCache {
+ public:
+  CornerCache(const CDT& cdt, double threshold) : cdt_(cdt), threshold_(threshold) {
+    std::unordered_map<const void*, int> edges_at;
+    for (auto sc = cdt.subconstraints_begin(); sc != cdt.subconstraints_end(); ++sc) {
+      for (Vertex_handle v : {sc->first.first, sc->first.second}) {
+        if (++edges_at[&*v] == 2) sharp_.emplace(&*v, UNKNOWN);
+      }
+    }
+  }
+  bool sharp(Vertex_handle v) {
+    auto it = sharp_.find(&*v);
+    if (it == sharp_.end()) return false;
+    if (it->second == UNKNOWN) it->second = has_sharp_corner(cdt_, v, threshold_) ? YES : NO;
+    return it->second == YES;
+  }
+
+ private:
+  enum State : char { UNKNOWN, YES, NO };
+  const CDT& cdt_;
+  double threshold_;
+  std::unordered_map<const void*, State> sharp_;  // lookups only; order plays no part
+};
+
 }  // namespace
 
 void diagnose_unrefined(Mesh& mesh) {
   CDT& cdt = mesh.cdt;
   const Criteria& criteria = mesh.criteria;
-  const double corner = std::max(0.25, criteria.aspect_bound);
+  CornerCache corners(cdt, std::max(0.25, criteria.aspect_bound));
   for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
     if (!f->is_in_domain()) continue;
     const FaceMeasure m = measure_face(f, *criteria.sizing);
@@ -47,7 +75,7 @@ void diagnose_unrefined(Mesh& mesh) {
     ++mesh.n_bad;
     if (criteria.min_edge_sq > m.shortest_sq) ++mesh.n_short_edges;
     for (int i = 0; i < 3; ++i) {
-      if (has_sharp_corner(cdt, f->vertex(i), corner)) {
+      if (corners.sharp(f->vertex(i))) {
         ++mesh.n_sharp_corner;
         break;
       }
