@@ -68,3 +68,29 @@ test_that("a vertex inside a segment is not removed", {
   expect_equal(vora_counts(m)$input, 4L)
   expect_valid_mesh(m)
 })
+
+test_that("removal by endpoints takes the latest of two equal segments first", {
+  m <- vora_mesh()
+  vora_add_points(m, c(0, 1, 0, 5), c(0, 0, 1, 5))
+  vora_add_segments(m, c(1, 3, 2), c(2, 4, 1))
+  vora_remove_segments(m, from = 1, to = 2)
+  s <- vora_segments(m)
+  expect_equal(s$segment[s$count == 1 & s$segment != 2], 1L)
+  vora_remove_segments(m, from = 2, to = 1)
+  expect_equal(vora_input_segments(m), cbind(x0 = 0, y0 = 1, x1 = 5, y1 = 5))
+  expect_error(nat("remove_segments", m, 1L, 2L, integer()),
+               "no segment between vertices 1 and 2", fixed = TRUE)
+})
+
+test_that("removing a vertex that ends two segments prunes the crossings on them", {
+  m <- vora_mesh("z")
+  ids <- vora_add_points(m, c(0, 4, 4, 2, 2), c(0, 0, 4, -1, 3), data.frame(z = 1:5))
+  vora_add_segments(m, c(1, 1, 4), c(2, 3, 5))
+  expect_equal(vora_counts(m)$crossing, 2L)
+  vora_remove_points(m, 1)
+  n <- vora_counts(m)
+  expect_equal(c(n$input, n$crossing, n$segments, n$edges), c(4, 0, 1, 1))
+  # Segment ids keep their gaps; the matrix rows move up.
+  expect_equal(vora_input_segments(m)[1, ], c(x0 = 2, y0 = -1, x1 = 2, y1 = 3))
+  expect_valid_mesh(m)
+})
