@@ -69,7 +69,8 @@ vora_input_segments <- function(mesh) {
   m
 }
 
-default_domain <- function(mesh) if (vora_counts(mesh)$segments > 0) "nonzero" else "all"
+# Inside rings of segments, with rings nested inside them (holes) left out.
+default_domain <- function(mesh) if (vora_counts(mesh)$segments > 0) "evenodd" else "all"
 
 #' Plot a mesh
 #'
@@ -79,7 +80,8 @@ default_domain <- function(mesh) if (vora_counts(mesh)$segments > 0) "nonzero" e
 #' @param x A `vora_mesh`.
 #' @param fill Name of an attribute to colour the triangles by, or `NULL`.
 #' @param domain Which triangles to draw (see [vora_tables()]); by default
-#'   those inside rings of segments when there are segments, else all.
+#'   "evenodd" when there are segments (inside rings, with the rings nested
+#'   in them left empty as holes), else all.
 #' @param border Colour of the triangle edges.
 #' @param segments Draw the input segments.
 #' @param palette Function of n returning n colours.
@@ -134,8 +136,8 @@ plot.vora_mesh <- function(x, fill = NULL, domain = NULL, border = "grey40", seg
 #' Triangles of a mesh as an sf data frame
 #'
 #' @param mesh A `vora_mesh`.
-#' @param domain Which triangles (see [vora_tables()]); by default those inside
-#'   rings of segments when there are segments, else all.
+#' @param domain Which triangles (see [vora_tables()]); by default "evenodd"
+#'   when there are segments (holes nested in rings left out), else all.
 #' @param crs Coordinate reference system, passed to [sf::st_sfc()].
 #' @return An `sf` data frame of POLYGONs with the mean attribute values of
 #'   each triangle's vertices, `depth` and `depth_distinct`.

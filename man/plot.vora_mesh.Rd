@@ -21,7 +21,8 @@
 \item{fill}{Name of an attribute to colour the triangles by, or `NULL`.}
 
 \item{domain}{Which triangles to draw (see [vora_tables()]); by default
-those inside rings of segments when there are segments, else all.}
+"evenodd" when there are segments (inside rings, with the rings nested
+in them left empty as holes), else all.}
 
 \item{border}{Colour of the triangle edges.}
 

@@ -9,8 +9,8 @@ vora_as_sf(mesh, domain = NULL, crs = NA_integer_)
 \arguments{
 \item{mesh}{A `vora_mesh`.}
 
-\item{domain}{Which triangles (see [vora_tables()]); by default those inside
-rings of segments when there are segments, else all.}
+\item{domain}{Which triangles (see [vora_tables()]); by default "evenodd"
+when there are segments (holes nested in rings left out), else all.}
 
 \item{crs}{Coordinate reference system, passed to [sf::st_sfc()].}
 }

@@ -23,7 +23,7 @@ print(mesh)
 
 out <- "vorabel-demo.png"
 png(out, width = 1000, height = 760, res = 110)
-plot(mesh, fill = "depth", domain = "evenodd", main = "Lake depth on a refined mesh (min angle 30)",
+plot(mesh, fill = "depth", main = "Lake depth on a refined mesh (min angle 30)",
      border = "grey30")
 dev.off()
 cat("wrote", normalizePath(out), "\n")

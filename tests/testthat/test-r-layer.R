@@ -72,7 +72,7 @@ test_that("triangles export to sf with mean attributes and depths", {
   vora_refine(m, max_area = 0.5)
   s <- vora_as_sf(m)
   expect_s3_class(s, "sf")
-  expect_equal(nrow(s), nrow(vora_triangles(m, "nonzero")))
+  expect_equal(nrow(s), nrow(vora_triangles(m, "evenodd")))
   expect_equal(sum(as.numeric(sf::st_area(s))), 4, tolerance = 1e-9)
   expect_true(all(c("z", "depth", "depth_distinct") %in% names(s)))
 })
