@@ -22,7 +22,9 @@
 #'   "nonzero" those enclosed by rings of segments, "evenodd" those at odd
 #'   nesting depth, "all" the whole convex hull.
 #' @param steps Most points to insert; `Inf` for no limit.
-#' @param progress Show a progress bar (needs the cli package).
+#' @param progress Show a progress bar (needs the cli package). The run is then
+#'   made in chunks that grow with the mesh; the result is the same mesh, and
+#'   [vora_counts()] reports the status of the last chunk.
 #' @return The number of inserted vertices, invisibly.
 #' @examples
 #' m <- vora_mesh()

@@ -42,7 +42,9 @@ nesting depth, "all" the whole convex hull.}
 
 \item{steps}{Most points to insert; `Inf` for no limit.}
 
-\item{progress}{Show a progress bar (needs the cli package).}
+\item{progress}{Show a progress bar (needs the cli package). The run is then
+made in chunks that grow with the mesh; the result is the same mesh, and
+[vora_counts()] reports the status of the last chunk.}
 }
 \value{
 The number of inserted vertices, invisibly.
