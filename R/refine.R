@@ -54,6 +54,7 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
     arg_error("size", "must be a function of x and y or a grid list(x, y, z)")
   }
   seeds <- if (is.null(holes)) list(x = double(), y = double()) else point_coords(holes, NULL)
+  if (!all(is.finite(c(seeds$x, seeds$y)))) arg_error("holes", "must be finite coordinates")
   mode <- c(all = 0L, nonzero = 1L, evenodd = 2L)[[domain]]
   area <- if (is.finite(max_area)) max_area else -1
   run <- function(budget) {

@@ -26,6 +26,7 @@ test_that("argument errors name their argument", {
     list(expr = quote(vora_refine(m, size = 3)), arg = "`size`"),
     list(expr = quote(vora_refine(m, size = list(x = c(0, 2, 3), y = 1, z = 1:3))), arg = "`size`"),
     list(expr = quote(vora_refine(m, size = list(x = 1:2, y = 1:2, z = 1:3))), arg = "`size`"),
+    list(expr = quote(vora_refine(m, holes = cbind(NA, 1))), arg = "`holes`"),
     list(expr = quote(vora_counts(list())), arg = "`mesh`"),
     list(expr = quote(vora_mesh(1)), arg = "`attributes`")
   )
