@@ -14,10 +14,7 @@ baseline <- function(mode, n) {
   scan(text = out, quiet = TRUE)
 }
 time <- function(expr) system.time(expr)[["elapsed"]]
-rss_kb <- function() {
-  line <- grep("^VmRSS:", readLines("/proc/self/status"), value = TRUE)
-  as.numeric(strsplit(trimws(sub("VmRSS:", "", line)), " +")[[1]][1])
-}
+
 
 cat("points (best of 3): n, vorabel add (s), CGAL insert (s), ratio, tables (s), CGAL walk (s)\n")
 for (n in c(1e4, 1e5, 1e6)) {
@@ -59,7 +56,7 @@ holes_mesh <- function(attrs = character()) {
   }
   list(mesh = m, seeds = seeds)
 }
-cat("  n, variant, vorabel (s), CGAL (s), ratio, faces vorabel / CGAL, RSS growth per face vorabel / CGAL peak per face (bytes)\n")
+cat("  n, variant, vorabel (s), CGAL (s), ratio, faces vorabel / CGAL\n")
 for (n in c(1e5, 1e6)) {
   area <- 10000 / n
   b <- baseline("refine", n)
@@ -70,14 +67,11 @@ for (n in c(1e5, 1e6)) {
       grid = list(x = seq(0, 100, 1), y = seq(0, 100, 1), z = matrix(area, 101, 101)),
       "function" = function(x, y) area,
       NULL)
-    invisible(gc())
-    before <- rss_kb()
     t <- time(vora_refine(h$mesh, min_angle = 20.7, max_area = if (is.null(size)) area else Inf,
                           size = size, holes = h$seeds, progress = FALSE))
     faces <- vora_counts(h$mesh)$faces
-    mem <- (rss_kb() - before) * 1024 / faces
-    cat(sprintf("%8.0f %-12s %7.3f %7.3f %5.2f %8d / %8d %6.0f / %6.0f\n", n, variant, t, b[1],
-                t / b[1], faces, as.integer(b[2]), mem, b[3] * 1024 / b[2]))
+    cat(sprintf("%8.0f %-12s %7.3f %7.3f %5.2f %8d / %8d\n", n, variant, t, b[1],
+                t / b[1], faces, as.integer(b[2])))
     rm(h)
   }
   # Runs done in steps whose budgets grow with the mesh, against one run.
@@ -104,4 +98,30 @@ for (n in c(1e5, 1e6)) {
                     "steps as large as the mesh %.3f s (%.2fx); per-run pass %.3f s\n"),
               n, t_one, t_tenth, t_tenth / t_one, t_double, t_double / t_one, t_pass))
   rm(one)
+}
+
+cat("\nmemory: peak resident size per face, vorabel run in a fresh R process vs the CGAL baseline\n")
+mem_script <- tempfile(fileext = ".R")
+writeLines(c(
+  "library(vorabel)",
+  "hwm <- function() { l <- grep('^VmHWM:', readLines('/proc/self/status'), value = TRUE);",
+  "  as.numeric(strsplit(trimws(sub('VmHWM:', '', l)), ' +')[[1]][1]) }",
+  "n <- as.numeric(commandArgs(TRUE)[1]); area <- 10000 / n",
+  "m <- vora_mesh(); invisible(vora_add_polygon(m, c(0, 100, 100, 0), c(0, 0, 100, 100)))",
+  "seeds <- NULL",
+  "for (i in 0:19) { x0 <- 8 + (i %% 5) * 19; y0 <- 10 + (i %/% 5) * 22",
+  "  vora_add_polygon(m, x0 + c(0, 6, 6, 0), y0 + c(0, 0, 6, 6)); seeds <- rbind(seeds, c(x0 + 3, y0 + 3)) }",
+  "invisible(gc()); before <- hwm()",
+  "invisible(vora_refine(m, min_angle = 20.7, max_area = area, holes = seeds, progress = FALSE))",
+  "cat(before, hwm(), vora_counts(m)$faces, '\\n')"
+), mem_script)
+for (n in c(1e5, 1e6)) {
+  out <- system2(file.path(R.home("bin"), "Rscript"), c(mem_script, format(n, scientific = FALSE)),
+                 stdout = TRUE)
+  r <- scan(text = out, quiet = TRUE)
+  b <- baseline("refine", n)
+  base_empty <- baseline("refine", 100)[3]
+  cat(sprintf("%8.0f vorabel %.0f bytes/face, CGAL %.0f bytes/face (ratio %.2f)\n", n,
+              (r[2] - r[1]) * 1024 / r[3], (b[3] - base_empty) * 1024 / b[2],
+              ((r[2] - r[1]) / r[3]) / ((b[3] - base_empty) / b[2])))
 }
