@@ -155,3 +155,18 @@ test_that("faces added outside closed hull constraints are outside every domain"
   expect_equal(nrow(vora_triangles(m)), vora_counts(m)$faces)
   expect_valid_mesh(m)
 })
+
+test_that("Steiner values are missing where a source vertex's value is missing", {
+  m <- vora_mesh(c("a", "b"))
+  vora_add_points(m, c(0, 4, 4, 0), c(0, 0, 4, 4), data.frame(a = c(1, 2, 3, NA), b = 1:4))
+  vora_refine(m, max_area = 0.5)
+  v <- vora_vertices(m)
+  st <- v$origin == 2
+  expect_true(any(is.na(v$a[st])))
+  expect_false(anyNA(v$b[st]))
+  # Without attributes, new vertices only get ids and origins.
+  m0 <- vora_mesh()
+  vora_add_points(m0, c(0, 4, 4, 0), c(0, 0, 4, 4))
+  vora_refine(m0, max_area = 0.5)
+  expect_named(vora_vertices(m0), c("x", "y", "origin", "id"))
+})
