@@ -19,9 +19,7 @@ cpp11::sexp integer_column(const std::vector<std::int32_t>& values) {
   return out;
 }
 
-namespace {
-
-cpp11::sexp named_list(const std::vector<std::pair<std::string, cpp11::sexp>>& items) {
+cpp11::sexp make_named_list(const std::vector<std::pair<std::string, cpp11::sexp>>& items) {
   cpp11::sexp out = cpp11::safe[Rf_allocVector](VECSXP, static_cast<R_xlen_t>(items.size()));
   std::vector<std::string> names;
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -33,10 +31,8 @@ cpp11::sexp named_list(const std::vector<std::pair<std::string, cpp11::sexp>>& i
   return out;
 }
 
-}  // namespace
-
 cpp11::sexp make_data_frame(const std::vector<std::pair<std::string, cpp11::sexp>>& cols) {
-  cpp11::sexp out = named_list(cols);
+  cpp11::sexp out = make_named_list(cols);
   const int n = cols.empty() ? 0 : static_cast<int>(Rf_xlength(cols[0].second));
   cpp11::sexp rn = cpp11::safe[Rf_allocVector](INTSXP, 2);
   INTEGER(rn)[0] = NA_INTEGER;
@@ -45,8 +41,4 @@ cpp11::sexp make_data_frame(const std::vector<std::pair<std::string, cpp11::sexp
   cpp11::sexp cls = cpp11::safe[Rf_mkString]("data.frame");
   cpp11::safe[Rf_setAttrib](out, R_ClassSymbol, cls);
   return out;
-}
-
-cpp11::sexp make_named_list(const std::vector<std::pair<std::string, cpp11::sexp>>& items) {
-  return named_list(items);
 }
