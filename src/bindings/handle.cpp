@@ -33,8 +33,10 @@ Mesh& resolve_handle(SEXP handle) {
   if (TYPEOF(handle) != EXTPTRSXP) throw cpp11::type_error(EXTPTRSXP, TYPEOF(handle));
   cpp11::sexp held(handle);
   auto* mesh = static_cast<Mesh*>(R_ExternalPtrAddr(held));
-  if (mesh == nullptr) cpp11::stop("vorabel handle is no longer valid (was it saved and reloaded?)");
-  if (live_meshes().count(mesh) == 0) cpp11::stop("external pointer is not a vorabel mesh handle");
+  if (mesh == nullptr)
+    cpp11::stop("vorabel handle is no longer valid (was it saved and reloaded?)");
+  if (live_meshes().count(mesh) == 0)
+    cpp11::stop("external pointer is not a vorabel mesh handle");
   return *mesh;
 }
 

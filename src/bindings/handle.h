@@ -3,7 +3,7 @@
 
 #include "cpp11/protect.hpp"   // for cpp11::safe, cpp11::stop (before CGAL)
 #include "cpp11/r_vector.hpp"  // for cpp11::type_error
-#include "mesh/mesh.h"     // for Mesh
+#include "mesh/mesh.h"         // for Mesh
 
 #include <memory>
 

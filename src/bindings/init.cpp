@@ -43,4 +43,3 @@ extern "C" void R_init_vorabel(DllInfo* dll) {
   R_useDynamicSymbols(dll, FALSE);
   R_forceSymbols(dll, TRUE);
 }
-

@@ -25,24 +25,31 @@ std::vector<double> copy_of(const cpp11::doubles& v) {
 
 }  // namespace
 
-SEXP vora_add_points_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y, DoubleMatrix PA) {
+SEXP vora_add_points_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y,
+                         DoubleMatrix PA) {
   Mesh& mesh = resolve_handle(handle);
   MatrixView pa{doubles_of(PA.data), PA.nrow, PA.ncol};
-  return integer_column(add_points(mesh, doubles_of(x), x.size(), doubles_of(y), y.size(), pa));
+  return integer_column(
+      add_points(mesh, doubles_of(x), x.size(), doubles_of(y), y.size(), pa));
 }
 
 SEXP vora_add_segments_cpp(SEXP handle, cpp11::integers from, cpp11::integers to) {
   Mesh& mesh = resolve_handle(handle);
-  return integer_column(add_segments(mesh, ints_of(from), from.size(), ints_of(to), to.size()));
+  return integer_column(
+      add_segments(mesh, ints_of(from), from.size(), ints_of(to), to.size()));
 }
 
-SEXP vora_attr_names_cpp(SEXP handle) { return utf8_strings(resolve_handle(handle).attr_names); }
+SEXP vora_attr_names_cpp(SEXP handle) {
+  return utf8_strings(resolve_handle(handle).attr_names);
+}
 
 std::string vora_cgal_version_cpp() { return CGAL_VERSION_STR; }
 
 SEXP vora_counts_cpp(SEXP handle) { return mesh_counts(resolve_handle(handle)); }
 
-SEXP vora_input_segments_cpp(SEXP handle) { return input_segments(resolve_handle(handle)); }
+SEXP vora_input_segments_cpp(SEXP handle) {
+  return input_segments(resolve_handle(handle));
+}
 
 SEXP vora_new_cpp(cpp11::strings names) {
   std::vector<std::string> utf8;
@@ -82,8 +89,8 @@ int vora_remove_points_cpp(SEXP handle, cpp11::integers ids) {
 int vora_remove_segments_cpp(SEXP handle, cpp11::integers from, cpp11::integers to,
                              cpp11::integers ids) {
   Mesh& mesh = resolve_handle(handle);
-  return remove_segments(mesh, ints_of(from), from.size(), ints_of(to), to.size(), ints_of(ids),
-                         ids.size());
+  return remove_segments(mesh, ints_of(from), from.size(), ints_of(to), to.size(),
+                         ints_of(ids), ids.size());
 }
 
 int vora_step_cpp(SEXP handle, int steps) { return step(resolve_handle(handle), steps); }

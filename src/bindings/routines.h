@@ -15,7 +15,8 @@ struct DoubleMatrix {
   int ncol;
 };
 
-SEXP vora_add_points_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y, DoubleMatrix PA);
+SEXP vora_add_points_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y,
+                         DoubleMatrix PA);
 SEXP vora_add_segments_cpp(SEXP handle, cpp11::integers from, cpp11::integers to);
 SEXP vora_attr_names_cpp(SEXP handle);
 std::string vora_cgal_version_cpp();

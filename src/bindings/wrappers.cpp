@@ -86,7 +86,8 @@ SEXP _vorabel_vora_refine_cpp(SEXP handle, SEXP min_angle, SEXP max_area, SEXP m
   const double me = cpp11::as_cpp<double>(min_edge);
   const double ma = cpp11::as_cpp<double>(max_area);
   const double an = cpp11::as_cpp<double>(min_angle);
-  return cpp11::as_sexp(vora_refine_cpp(handle, an, ma, me, size_fn, gx, gy, gz, mode, sx, sy, st));
+  return cpp11::as_sexp(
+      vora_refine_cpp(handle, an, ma, me, size_fn, gx, gy, gz, mode, sx, sy, st));
   END_CPP11
 }
 

@@ -12,10 +12,12 @@ std::int32_t assign_id(Mesh& mesh, Vertex_handle v, std::int32_t origin) {
   return id;
 }
 
-std::int32_t assign_missing_ids(Mesh& mesh, const Snapshot& snapshot, std::int32_t origin) {
+std::int32_t assign_missing_ids(Mesh& mesh, const Snapshot& snapshot,
+                                std::int32_t origin) {
   if (mesh.cdt.number_of_vertices() == 0) return 0;
   std::int32_t count = 0;
-  for (auto v = mesh.cdt.finite_vertices_begin(); v != mesh.cdt.finite_vertices_end(); ++v) {
+  for (auto v = mesh.cdt.finite_vertices_begin(); v != mesh.cdt.finite_vertices_end();
+       ++v) {
     if (v->info().id != 0) continue;
     const std::int32_t id = assign_id(mesh, v, origin);
     ++count;

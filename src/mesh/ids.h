@@ -11,4 +11,5 @@ std::int32_t assign_id(Mesh& mesh, Vertex_handle v, std::int32_t origin);
 // Gives every finite vertex without an id the next id, in storage order, with
 // attribute values interpolated from the snapshot when it is valid.
 // Returns the number of vertices that received an id.
-std::int32_t assign_missing_ids(Mesh& mesh, const Snapshot& snapshot, std::int32_t origin);
+std::int32_t assign_missing_ids(Mesh& mesh, const Snapshot& snapshot,
+                                std::int32_t origin);

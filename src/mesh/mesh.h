@@ -62,9 +62,9 @@ struct Mesh {
   ConstraintNumbers constraint_numbers;
   std::vector<Vertex_handle> vertex_by_id;  // slot id-1; null once removed
   std::vector<std::int32_t> origin_by_id;
-  std::vector<std::string> attr_names;               // UTF-8
-  std::vector<std::vector<double>> attr_values;      // column c, row id-1
-  std::vector<Constraint_id> segment_registry;       // slot s-1; empty once removed
+  std::vector<std::string> attr_names;           // UTF-8
+  std::vector<std::vector<double>> attr_values;  // column c, row id-1
+  std::vector<Constraint_id> segment_registry;   // slot s-1; empty once removed
   std::map<Constraint_id, std::int32_t, ConstraintLess> segment_of_constraint{
       ConstraintLess{&constraint_numbers}};
   std::set<Constraint_id, ConstraintLess> hull_constraints{

@@ -49,7 +49,8 @@ std::vector<std::int32_t> add_points(Mesh& mesh, const double* x, std::size_t n,
 
   // The same input always gives the same insertion order: the shuffle before
   // the Hilbert sort is driven by a generator in its default state.
-  using Traits = CGAL::Spatial_sort_traits_adapter_2<K, CGAL::First_of_pair_property_map<Entry>>;
+  using Traits =
+      CGAL::Spatial_sort_traits_adapter_2<K, CGAL::First_of_pair_property_map<Entry>>;
   CGAL::spatial_sort(order.begin(), order.end(), Traits());
 
   // Insert in sorted order. Ids go in input order, and among points that fall

@@ -18,7 +18,8 @@ std::set<Constraint_id, ConstraintLess> constraints_through(Mesh& mesh, Vertex_h
     if (mesh.cdt.is_infinite(ec) || !mesh.cdt.is_constrained(*ec)) continue;
     Vertex_handle a = ec->first->vertex(CDT::ccw(ec->second));
     Vertex_handle b = ec->first->vertex(CDT::cw(ec->second));
-    for (auto ctx = mesh.cdt.contexts_begin(a, b); ctx != mesh.cdt.contexts_end(a, b); ++ctx) {
+    for (auto ctx = mesh.cdt.contexts_begin(a, b); ctx != mesh.cdt.contexts_end(a, b);
+         ++ctx) {
       out.insert(ctx->id());
     }
   } while (++ec != done);
@@ -101,7 +102,8 @@ std::int32_t remove_points(Mesh& mesh, const int* ids, std::size_t n) {
     }
     std::vector<Constraint_id> hull_through;
     for (const Constraint_id& c : mesh.hull_constraints) {
-      auto b = mesh.cdt.vertices_in_constraint_begin(c), e = mesh.cdt.vertices_in_constraint_end(c);
+      auto b = mesh.cdt.vertices_in_constraint_begin(c),
+           e = mesh.cdt.vertices_in_constraint_end(c);
       if (std::find(b, e, w) != e) hull_through.push_back(c);
     }
     for (const Constraint_id& c : hull_through) {
@@ -137,7 +139,8 @@ void prune_crossings(Mesh& mesh) {
     for (const Constraint_id& c : constraints_through(mesh, w)) {
       auto it = mesh.segment_of_constraint.find(c);
       if (it == mesh.segment_of_constraint.end()) continue;
-      if (constraint_first(mesh, c) == w || constraint_last(mesh, c) == w) ends_here = true;
+      if (constraint_first(mesh, c) == w || constraint_last(mesh, c) == w)
+        ends_here = true;
       ++live;
       s = std::max(s, it->second);
     }

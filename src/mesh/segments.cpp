@@ -57,7 +57,8 @@ std::vector<std::int32_t> add_segments(Mesh& mesh, const int* from, std::size_t 
   const auto n0 = static_cast<std::int32_t>(mesh.vertex_by_id.size());
   for (std::size_t i = 0; i < n; ++i) {
     for (int id : {from[i], to[i]}) {
-      if (vertex_of_id(mesh, id) == Vertex_handle()) fail("vertex id %d is not in the mesh", id);
+      if (vertex_of_id(mesh, id) == Vertex_handle())
+        fail("vertex id %d is not in the mesh", id);
     }
   }
   std::vector<std::int32_t> result(n);

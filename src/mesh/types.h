@@ -24,7 +24,8 @@ using Fb0 = CGAL::Triangulation_face_base_with_info_2<int, K>;
 using Fb1 = CGAL::Constrained_triangulation_face_base_2<K, Fb0>;
 using Fb = CGAL::Delaunay_mesh_face_base_2<K, Fb1>;
 using TDS = CGAL::Triangulation_data_structure_2<Vb, Fb>;
-using CDT_base = CGAL::Constrained_Delaunay_triangulation_2<K, TDS, CGAL::Exact_predicates_tag>;
+using CDT_base =
+    CGAL::Constrained_Delaunay_triangulation_2<K, TDS, CGAL::Exact_predicates_tag>;
 using CDT = CGAL::Constrained_triangulation_plus_2<CDT_base>;
 
 using Vertex_handle = CDT::Vertex_handle;

@@ -17,12 +17,12 @@ cpp11::sexp mesh_counts(Mesh& mesh) {
     faces = static_cast<int>(cdt.number_of_faces());
   }
   const int edges = static_cast<int>(cdt.number_of_subconstraints());
-  cpp11::sexp unrefined = integer_column({mesh.n_bad, mesh.n_short_edges,
-                                          mesh.n_sharp_corner, mesh.n_circumcenter_outside,
-                                          mesh.n_inserted, mesh.budget_hit ? 1 : 0,
-                                          mesh.stalled ? 1 : 0});
-  cpp11::sexp nm = utf8_strings({"bad", "shortEdges", "sharpFixedCorner", "circumcenterOutside",
-                                 "inserted", "budgetHit", "stalled"});
+  cpp11::sexp unrefined = integer_column(
+      {mesh.n_bad, mesh.n_short_edges, mesh.n_sharp_corner, mesh.n_circumcenter_outside,
+       mesh.n_inserted, mesh.budget_hit ? 1 : 0, mesh.stalled ? 1 : 0});
+  cpp11::sexp nm =
+      utf8_strings({"bad", "shortEdges", "sharpFixedCorner", "circumcenterOutside",
+                    "inserted", "budgetHit", "stalled"});
   cpp11::safe[Rf_setAttrib](unrefined, R_NamesSymbol, nm);
   auto scalar_int = [](int v) { return cpp11::sexp(cpp11::safe[Rf_ScalarInteger](v)); };
   auto scalar_lgl = [](bool v) { return cpp11::sexp(cpp11::safe[Rf_ScalarLogical](v)); };
@@ -35,8 +35,8 @@ cpp11::sexp mesh_counts(Mesh& mesh) {
        {"edges", scalar_int(edges)},
        {"refined", scalar_lgl(mesh.refined)},
        {"mesher_alive", scalar_lgl(mesh.mesher != nullptr)},
-       {"min_edge_length",
-        cpp11::sexp(cpp11::safe[Rf_ScalarReal](mesh.refined ? mesh.min_edge_length : NA_REAL))},
+       {"min_edge_length", cpp11::sexp(cpp11::safe[Rf_ScalarReal](
+                               mesh.refined ? mesh.min_edge_length : NA_REAL))},
        {"unrefined", unrefined}});
 }
 

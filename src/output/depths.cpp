@@ -35,8 +35,8 @@ void flood_outside(Mesh& mesh) {
     for (int i = 0; i < 3; ++i) {
       Face_handle n = f->neighbor(i);
       if (visited.count(n)) continue;
-      if (f->is_constrained(i) &&
-          count_hull_constraints(mesh, f->vertex(CDT::ccw(i)), f->vertex(CDT::cw(i))) != 0) {
+      if (f->is_constrained(i) && count_hull_constraints(mesh, f->vertex(CDT::ccw(i)),
+                                                         f->vertex(CDT::cw(i))) != 0) {
         continue;
       }
       visited.insert(n);
@@ -52,7 +52,8 @@ int count_hull_constraints(Mesh& mesh, Vertex_handle a, Vertex_handle b) {
   if (mesh.hull_constraints.empty()) return 0;
   if (!mesh.cdt.is_subconstraint(a, b)) return 0;
   int n = 0;
-  for (auto ctx = mesh.cdt.contexts_begin(a, b); ctx != mesh.cdt.contexts_end(a, b); ++ctx) {
+  for (auto ctx = mesh.cdt.contexts_begin(a, b); ctx != mesh.cdt.contexts_end(a, b);
+       ++ctx) {
     if (mesh.hull_constraints.count(ctx->id())) ++n;
   }
   return n;
@@ -71,7 +72,8 @@ void compute_depths(Mesh& mesh, DepthMode mode) {
     if (!mesh.hull_constraints.empty()) flood_outside(mesh);
     return;
   }
-  for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) f->info() = UNREACHED;
+  for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f)
+    f->info() = UNREACHED;
   std::vector<std::vector<Face_handle>> buckets(1);
   auto fc = cdt.incident_faces(cdt.infinite_vertex()), done = fc;
   do {

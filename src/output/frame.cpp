@@ -4,23 +4,27 @@
 #include <algorithm>
 
 cpp11::sexp utf8_strings(const std::vector<std::string>& names) {
-  cpp11::sexp out = cpp11::safe[Rf_allocVector](STRSXP, static_cast<R_xlen_t>(names.size()));
+  cpp11::sexp out =
+      cpp11::safe[Rf_allocVector](STRSXP, static_cast<R_xlen_t>(names.size()));
   for (std::size_t i = 0; i < names.size(); ++i) {
-    SEXP s = cpp11::safe[Rf_mkCharLenCE](names[i].data(), static_cast<int>(names[i].size()),
-                                         CE_UTF8);
+    SEXP s = cpp11::safe[Rf_mkCharLenCE](names[i].data(),
+                                         static_cast<int>(names[i].size()), CE_UTF8);
     SET_STRING_ELT(out, static_cast<R_xlen_t>(i), s);
   }
   return out;
 }
 
 cpp11::sexp integer_column(const std::vector<std::int32_t>& values) {
-  cpp11::sexp out = cpp11::safe[Rf_allocVector](INTSXP, static_cast<R_xlen_t>(values.size()));
+  cpp11::sexp out =
+      cpp11::safe[Rf_allocVector](INTSXP, static_cast<R_xlen_t>(values.size()));
   std::copy(values.begin(), values.end(), INTEGER(out));
   return out;
 }
 
-cpp11::sexp make_named_list(const std::vector<std::pair<std::string, cpp11::sexp>>& items) {
-  cpp11::sexp out = cpp11::safe[Rf_allocVector](VECSXP, static_cast<R_xlen_t>(items.size()));
+cpp11::sexp make_named_list(
+    const std::vector<std::pair<std::string, cpp11::sexp>>& items) {
+  cpp11::sexp out =
+      cpp11::safe[Rf_allocVector](VECSXP, static_cast<R_xlen_t>(items.size()));
   std::vector<std::string> names;
   for (std::size_t i = 0; i < items.size(); ++i) {
     SET_VECTOR_ELT(out, static_cast<R_xlen_t>(i), items[i].second);
@@ -31,7 +35,8 @@ cpp11::sexp make_named_list(const std::vector<std::pair<std::string, cpp11::sexp
   return out;
 }
 
-cpp11::sexp make_data_frame(const std::vector<std::pair<std::string, cpp11::sexp>>& cols) {
+cpp11::sexp make_data_frame(
+    const std::vector<std::pair<std::string, cpp11::sexp>>& cols) {
   cpp11::sexp out = make_named_list(cols);
   const int n = cols.empty() ? 0 : static_cast<int>(Rf_xlength(cols[0].second));
   cpp11::sexp rn = cpp11::safe[Rf_allocVector](INTSXP, 2);

@@ -1,8 +1,8 @@
 // Building R data frames and named lists from native columns.
 #pragma once
 
-#include "cpp11/list.hpp"     // for cpp11::writable::list
-#include "cpp11/sexp.hpp"     // for cpp11::sexp
+#include "cpp11/list.hpp"  // for cpp11::writable::list
+#include "cpp11/sexp.hpp"  // for cpp11::sexp
 
 #include <cstdint>
 #include <string>
@@ -19,4 +19,5 @@ cpp11::sexp integer_column(const std::vector<std::int32_t>& values);
 cpp11::sexp make_data_frame(const std::vector<std::pair<std::string, cpp11::sexp>>& cols);
 
 // A list of the named elements, carrying only its names.
-cpp11::sexp make_named_list(const std::vector<std::pair<std::string, cpp11::sexp>>& items);
+cpp11::sexp make_named_list(
+    const std::vector<std::pair<std::string, cpp11::sexp>>& items);

@@ -18,7 +18,8 @@ std::int32_t row_of(const std::vector<std::int32_t>& row_of_id, Vertex_handle v)
 
 // Whether some edge carries two or more input constraints.
 bool has_overlapping_inputs(Mesh& mesh) {
-  for (auto sc = mesh.cdt.subconstraints_begin(); sc != mesh.cdt.subconstraints_end(); ++sc) {
+  for (auto sc = mesh.cdt.subconstraints_begin(); sc != mesh.cdt.subconstraints_end();
+       ++sc) {
     int inputs = 0;
     for (auto& context : *sc->second) {
       if (mesh.hull_constraints.count(context.id()) == 0 && ++inputs > 1) return true;
@@ -55,10 +56,12 @@ cpp11::sexp vertices_table(const Mesh& mesh, const std::vector<std::int32_t>& ro
     py[r] = p.y();
     po[r] = mesh.origin_by_id[k - 1];
     pi[r] = static_cast<int>(k);
-    for (std::size_t c = 0; c < attrs.size(); ++c) REAL(attrs[c])[r] = mesh.attr_values[c][k - 1];
+    for (std::size_t c = 0; c < attrs.size(); ++c)
+      REAL(attrs[c])[r] = mesh.attr_values[c][k - 1];
   }
   Columns cols{{"x", x}, {"y", y}};
-  for (std::size_t c = 0; c < attrs.size(); ++c) cols.emplace_back(mesh.attr_names[c], attrs[c]);
+  for (std::size_t c = 0; c < attrs.size(); ++c)
+    cols.emplace_back(mesh.attr_names[c], attrs[c]);
   cols.emplace_back("origin", origin);
   cols.emplace_back("id", id);
   return make_data_frame(cols);
@@ -82,7 +85,8 @@ cpp11::sexp triangles_table(Mesh& mesh, const std::vector<std::int32_t>& row_of_
     }
     label_face_depths(mesh);
     const bool any = has_live_segment(mesh);
-    for (auto* column : {&v0, &v1, &v2, &depth, &distinct}) column->reserve(cdt.number_of_faces());
+    for (auto* column : {&v0, &v1, &v2, &depth, &distinct})
+      column->reserve(cdt.number_of_faces());
     std::size_t index = 0;
     for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f, ++index) {
       if (!face_selected(cdt, f, which, any)) continue;
@@ -102,8 +106,8 @@ cpp11::sexp triangles_table(Mesh& mesh, const std::vector<std::int32_t>& row_of_
 
 // Appends the row of constrained edge (a, b) when a constraint other than a
 // hull constraint contains it.
-void add_segment_row(Mesh& mesh, const std::vector<std::int32_t>& row_of_id, Vertex_handle a,
-                     Vertex_handle b, SegmentRows& rows) {
+void add_segment_row(Mesh& mesh, const std::vector<std::int32_t>& row_of_id,
+                     Vertex_handle a, Vertex_handle b, SegmentRows& rows) {
   CDT& cdt = mesh.cdt;
   if (a->info().id > b->info().id) std::swap(a, b);
   if (!cdt.is_subconstraint(a, b)) return;
@@ -113,7 +117,8 @@ void add_segment_row(Mesh& mesh, const std::vector<std::int32_t>& row_of_id, Ver
     if (mesh.hull_constraints.count(c)) continue;
     ++n;
     auto it = mesh.segment_of_constraint.find(c);
-    if (it != mesh.segment_of_constraint.end() && it->second < min_seg) min_seg = it->second;
+    if (it != mesh.segment_of_constraint.end() && it->second < min_seg)
+      min_seg = it->second;
   }
   if (n == 0) return;
   rows.v0.push_back(row_of(row_of_id, a));
@@ -132,7 +137,8 @@ cpp11::sexp segments_table(Mesh& mesh, const std::vector<std::int32_t>& row_of_i
       for (int i = 0; i < 3; ++i) {
         if (!f->is_constrained(i) || !(Face_handle(f) < f->neighbor(i))) continue;
         if (cdt.is_infinite(f, i)) continue;
-        add_segment_row(mesh, row_of_id, f->vertex(CDT::ccw(i)), f->vertex(CDT::cw(i)), rows);
+        add_segment_row(mesh, row_of_id, f->vertex(CDT::ccw(i)), f->vertex(CDT::cw(i)),
+                        rows);
       }
     }
   } else {

@@ -27,7 +27,8 @@ bool is_tiny(Face_handle f) {
       lo = std::min(lo, v);
       hi = std::max(hi, v);
     }
-    for (int k = 0; k < 4; ++k) lo = std::nextafter(lo, std::numeric_limits<double>::infinity());
+    for (int k = 0; k < 4; ++k)
+      lo = std::nextafter(lo, std::numeric_limits<double>::infinity());
     if (lo < hi) return false;
   }
   return true;
@@ -72,7 +73,8 @@ FaceMeasure measure_face(Face_handle f, const Sizing& sizing) {
   const Point& p2 = f->vertex(2)->point();
   const double a = sq_dist(p1, p2), b = sq_dist(p2, p0), c = sq_dist(p0, p1);
   const double area2 =
-      ((p1.x() - p0.x()) * (p2.y() - p0.y()) - (p1.y() - p0.y()) * (p2.x() - p0.x())) * 0.5;
+      ((p1.x() - p0.x()) * (p2.y() - p0.y()) - (p1.y() - p0.y()) * (p2.x() - p0.x())) *
+      0.5;
   double l1l2;
   if (b > a) {
     l1l2 = c > a ? b * c : a * b;
@@ -170,7 +172,8 @@ bool crosses_short_constraint(const CDT& cdt, Face_handle f, double min_edge_sq)
 
 bool EdgeConforming::operator()(const CDT& tr, const Face_handle& fh, int i) const {
   const Vertex_handle va = fh->vertex(CDT::cw(i)), vb = fh->vertex(CDT::ccw(i));
-  if (published_min_edge_sq > 0 && sq_dist(va->point(), vb->point()) < published_min_edge_sq) {
+  if (published_min_edge_sq > 0 &&
+      sq_dist(va->point(), vb->point()) < published_min_edge_sq) {
     return true;
   }
   const Vertex_handle vi = fh->vertex(i);
@@ -192,9 +195,10 @@ bool EdgeConforming::operator()(const CDT& tr, const Face_handle& fh, int i,
   return (*this)(tr, fh->vertex(CDT::cw(i)), fh->vertex(CDT::ccw(i)), p);
 }
 
-bool EdgeConforming::operator()(const CDT&, const Vertex_handle& va, const Vertex_handle& vb,
-                                const Point& p) const {
-  if (published_min_edge_sq > 0 && sq_dist(va->point(), vb->point()) < published_min_edge_sq) {
+bool EdgeConforming::operator()(const CDT&, const Vertex_handle& va,
+                                const Vertex_handle& vb, const Point& p) const {
+  if (published_min_edge_sq > 0 &&
+      sq_dist(va->point(), vb->point()) < published_min_edge_sq) {
     return true;
   }
   return acute_at(va->point(), p, vb->point());

@@ -40,7 +40,8 @@ void store_criteria(Mesh& mesh, double min_angle, double max_area, double min_ed
                     std::vector<double> grid_z, std::int32_t domain_mode,
                     const double* seed_x, const double* seed_y, std::size_t n_seeds);
 
-// Area, squared sine of the smallest angle, shortest edge and local bound of a finite face.
+// Area, squared sine of the smallest angle, shortest edge and local bound of a finite
+// face.
 FaceMeasure measure_face(Face_handle f, const Sizing& sizing);
 
 // The engine's test of a face.

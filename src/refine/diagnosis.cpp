@@ -1,4 +1,5 @@
-// Why faces stay bad: short edges, sharp corners between constraints, circumcenters outside.
+// Why faces stay bad: short edges, sharp corners between constraints, circumcenters
+// outside.
 #include "refine/diagnosis.h"
 
 #include "refine/criteria.h"
@@ -28,7 +29,8 @@ bool has_sharp_corner(const CDT& cdt, Vertex_handle v, double threshold) {
       const double wx = ends[k].x() - p.x(), wy = ends[k].y() - p.y();
       if (ux * wx + uy * wy <= 0) continue;
       const double cross = ux * wy - uy * wx;
-      if (cross * cross / ((wx * wx + wy * wy) * (ux * ux + uy * uy)) < threshold) return true;
+      if (cross * cross / ((wx * wx + wy * wy) * (ux * ux + uy * uy)) < threshold)
+        return true;
     }
   }
   return false;
@@ -50,7 +52,8 @@ class CornerCache {
   bool sharp(Vertex_handle v) {
     auto it = sharp_.find(&*v);
     if (it == sharp_.end()) return false;
-    if (it->second == UNKNOWN) it->second = has_sharp_corner(cdt_, v, threshold_) ? YES : NO;
+    if (it->second == UNKNOWN)
+      it->second = has_sharp_corner(cdt_, v, threshold_) ? YES : NO;
     return it->second == YES;
   }
 
@@ -83,6 +86,7 @@ void diagnose_unrefined(Mesh& mesh) {
     const Point c = CGAL::circumcenter(f->vertex(0)->point(), f->vertex(1)->point(),
                                        f->vertex(2)->point());
     Face_handle located = cdt.locate(c, f);
-    if (cdt.is_infinite(located) || !located->is_in_domain()) ++mesh.n_circumcenter_outside;
+    if (cdt.is_infinite(located) || !located->is_in_domain())
+      ++mesh.n_circumcenter_outside;
   }
 }

@@ -13,7 +13,8 @@
 namespace {
 
 void require_two_dimensions(const Mesh& mesh) {
-  if (mesh.cdt.dimension() < 2) fail("need at least three non-collinear vertices to refine");
+  if (mesh.cdt.dimension() < 2)
+    fail("need at least three non-collinear vertices to refine");
 }
 
 // Holds the mesh's refinement flag and its published minimum edge for the
@@ -35,7 +36,8 @@ struct RunGuard {
 std::int32_t budget_of(double steps) {
   if (!std::isfinite(steps)) return -1;
   const double t = std::trunc(steps);
-  if (t < static_cast<double>(INT_MIN) || t > static_cast<double>(INT_MAX)) return INT_MIN;
+  if (t < static_cast<double>(INT_MIN) || t > static_cast<double>(INT_MAX))
+    return INT_MIN;
   return static_cast<std::int32_t>(t);
 }
 
@@ -55,9 +57,9 @@ std::int32_t refine(Mesh& mesh, RefineRequest r) {
   ensure_editable(mesh);
   drop_mesher(mesh);
   require_two_dimensions(mesh);
-  store_criteria(mesh, r.min_angle, r.max_area, r.min_edge, r.size_fn, std::move(r.grid_x),
-                 std::move(r.grid_y), std::move(r.grid_z), r.domain_mode, r.seed_x, r.seed_y,
-                 r.n_seeds);
+  store_criteria(mesh, r.min_angle, r.max_area, r.min_edge, r.size_fn,
+                 std::move(r.grid_x), std::move(r.grid_y), std::move(r.grid_z),
+                 r.domain_mode, r.seed_x, r.seed_y, r.n_seeds);
   return run_refinement(mesh, budget_of(r.steps));
 }
 

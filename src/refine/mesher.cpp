@@ -40,7 +40,8 @@ void propagate_mark(Face_handle f, bool mark) {
 }  // namespace
 
 void Mesher::mark_from_seeds(const std::vector<Point>& seeds) {
-  for (auto f = tr_.all_faces_begin(); f != tr_.all_faces_end(); ++f) f->set_in_domain(true);
+  for (auto f = tr_.all_faces_begin(); f != tr_.all_faces_end(); ++f)
+    f->set_in_domain(true);
   for (const Point& s : seeds) {
     Face_handle f = tr_.locate(s);
     if (f != Face_handle()) propagate_mark(f, false);

@@ -19,8 +19,8 @@ double grid_value(const Sizing& s, double x, double y) {
   const double dy = ny == 1 ? 1.0 : (s.grid_y[ny - 1] - s.grid_y[0]) / (ny - 1);
   const double fi = std::floor((x - s.grid_x[0]) / dx + 0.5);
   const double fj = std::floor((y - s.grid_y[0]) / dy + 0.5);
-  if (std::isnan(fi) || std::isnan(fj) || fi < 0 || fj < 0 || fi >= static_cast<double>(nx) ||
-      fj >= static_cast<double>(ny)) {
+  if (std::isnan(fi) || std::isnan(fj) || fi < 0 || fj < 0 ||
+      fi >= static_cast<double>(nx) || fj >= static_cast<double>(ny)) {
     return nan;
   }
   const double index = fj * static_cast<double>(nx) + fi;
