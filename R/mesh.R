@@ -48,7 +48,8 @@ point_coords <- function(x, y) {
     }
     if (is.matrix(x)) {
       if (ncol(x) < 2) arg_error("x", "must have two columns when `y` is missing")
-      return(list(x = as.double(x[, 1]), y = as.double(x[, 2])))
+      cols <- if (all(c("x", "y") %in% colnames(x))) c("x", "y") else 1:2
+      return(list(x = as.double(x[, cols[1]]), y = as.double(x[, cols[2]])))
     }
     arg_error("y", "is missing: give `y`, or `x` as a two-column matrix or data frame")
   }
@@ -94,11 +95,11 @@ attribute_matrix <- function(names, attributes, n, source = NULL) {
 #' Add points
 #'
 #' @param mesh A `vora_mesh`.
-#' @param x,y Coordinates: two numeric vectors, or `x` a two-column matrix or a
-#'   data frame (columns `x` and `y`, or the first two) with `y` left `NULL`.
+#' @param x,y Coordinates: two numeric vectors, or `x` a matrix or a data
+#'   frame (columns `x` and `y`, or else the first two) with `y` left `NULL`.
 #' @param attributes A data frame or matrix with one column per attribute of
 #'   the mesh, matched by name. When `NULL`, the columns are taken from a data
-#'   frame `x` if it has them all, or are missing (`NA`).
+#'   frame or matrix `x` if it has them all, or are missing (`NA`).
 #' @return The vertex ids of the points, in input order. A point that falls on
 #'   an existing vertex gets that vertex's id.
 #' @examples
@@ -109,7 +110,7 @@ vora_add_points <- function(mesh, x, y = NULL, attributes = NULL) {
   check_mesh(mesh)
   xy <- point_coords(x, y)
   n <- length(xy$x)
-  source <- if (is.data.frame(x)) x else NULL
+  source <- if (is.data.frame(x)) x else if (is.matrix(x)) as.data.frame(x) else NULL
   pa <- attribute_matrix(vora_attribute_names(mesh), attributes, n, source)
   .Call(`_vorabel_vora_add_points_cpp`, mesh, xy$x, xy$y, pa)
 }

@@ -9,12 +9,12 @@ vora_add_points(mesh, x, y = NULL, attributes = NULL)
 \arguments{
 \item{mesh}{A `vora_mesh`.}
 
-\item{x, y}{Coordinates: two numeric vectors, or `x` a two-column matrix or a
-data frame (columns `x` and `y`, or the first two) with `y` left `NULL`.}
+\item{x, y}{Coordinates: two numeric vectors, or `x` a matrix or a data
+frame (columns `x` and `y`, or else the first two) with `y` left `NULL`.}
 
 \item{attributes}{A data frame or matrix with one column per attribute of
 the mesh, matched by name. When `NULL`, the columns are taken from a data
-frame `x` if it has them all, or are missing (`NA`).}
+frame or matrix `x` if it has them all, or are missing (`NA`).}
 }
 \value{
 The vertex ids of the points, in input order. A point that falls on

@@ -3,7 +3,8 @@ test_that("points come as vectors, a matrix or a data frame", {
   forms <- list(
     vectors = function(m) vora_add_points(m, xy$x, xy$y, xy["z"]),
     matrix = function(m) vora_add_points(m, as.matrix(xy[1:2]), attributes = as.matrix(xy["z"])),
-    frame = function(m) vora_add_points(m, xy)
+    frame = function(m) vora_add_points(m, xy),
+    named_matrix = function(m) vora_add_points(m, as.matrix(xy[c("z", "y", "x")]))
   )
   for (nm in names(forms)) {
     m <- vora_mesh("z")
