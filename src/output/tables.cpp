@@ -10,11 +10,18 @@
 
 namespace {
 
-// The vertices-table row of a vertex; 0 for a vertex without an id.
-std::int32_t row_of(const std::vector<std::int32_t>& row_of_id, Vertex_handle v) {
-  const std::int32_t id = v->info().id;
-  return id > 0 && static_cast<std::size_t>(id) < row_of_id.size() ? row_of_id[id] : 0;
-}
+// Rows of the vertices table by id: entry k is the row of id k, 0 when id k
+// has no live vertex. Without removed vertices every row is its id.
+struct Rows {
+  std::vector<std::int32_t> of_id;
+  bool identity;
+  // The row of a vertex; 0 for a vertex without an id.
+  std::int32_t operator()(Vertex_handle v) const {
+    const std::int32_t id = v->info().id;
+    if (id <= 0 || static_cast<std::size_t>(id) >= of_id.size()) return 0;
+    return identity ? id : of_id[id];
+  }
+};
 
 // Whether some edge carries two or more input constraints.
 bool has_overlapping_inputs(Mesh& mesh) {
@@ -34,7 +41,7 @@ struct SegmentRows {
   std::vector<std::int32_t> v0, v1, segment, count;
 };
 
-cpp11::sexp vertices_table(const Mesh& mesh, const std::vector<std::int32_t>& row_of_id,
+cpp11::sexp vertices_table(const Mesh& mesh, const Rows& rows,
                            int n) {
   cpp11::sexp x = cpp11::safe[Rf_allocVector](REALSXP, n);
   cpp11::sexp y = cpp11::safe[Rf_allocVector](REALSXP, n);
@@ -48,8 +55,8 @@ cpp11::sexp vertices_table(const Mesh& mesh, const std::vector<std::int32_t>& ro
   double* py = REAL(y);
   int* po = INTEGER(origin);
   int* pi = INTEGER(id);
-  for (std::size_t k = 1; k < row_of_id.size(); ++k) {
-    const int r = row_of_id[k] - 1;
+  for (std::size_t k = 1; k < rows.of_id.size(); ++k) {
+    const int r = rows.of_id[k] - 1;
     if (r < 0) continue;
     const Point& p = mesh.vertex_by_id[k - 1]->point();
     px[r] = p.x();
@@ -67,7 +74,7 @@ cpp11::sexp vertices_table(const Mesh& mesh, const std::vector<std::int32_t>& ro
   return make_data_frame(cols);
 }
 
-cpp11::sexp triangles_table(Mesh& mesh, const std::vector<std::int32_t>& row_of_id,
+cpp11::sexp triangles_table(Mesh& mesh, const Rows& rows,
                             std::int32_t which) {
   std::vector<std::int32_t> v0, v1, v2, depth, distinct;
   CDT& cdt = mesh.cdt;
@@ -90,9 +97,9 @@ cpp11::sexp triangles_table(Mesh& mesh, const std::vector<std::int32_t>& row_of_
     std::size_t index = 0;
     for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f, ++index) {
       if (!face_selected(cdt, f, which, any)) continue;
-      v0.push_back(row_of(row_of_id, f->vertex(0)));
-      v1.push_back(row_of(row_of_id, f->vertex(1)));
-      v2.push_back(row_of(row_of_id, f->vertex(2)));
+      v0.push_back(rows(f->vertex(0)));
+      v1.push_back(rows(f->vertex(1)));
+      v2.push_back(rows(f->vertex(2)));
       depth.push_back(f->info());
       distinct.push_back(same ? f->info() : distinct_of_face[index]);
     }
@@ -106,8 +113,8 @@ cpp11::sexp triangles_table(Mesh& mesh, const std::vector<std::int32_t>& row_of_
 
 // Appends the row of constrained edge (a, b) when a constraint other than a
 // hull constraint contains it.
-void add_segment_row(Mesh& mesh, const std::vector<std::int32_t>& row_of_id,
-                     Vertex_handle a, Vertex_handle b, SegmentRows& rows) {
+void add_segment_row(Mesh& mesh, const Rows& rows,
+                     Vertex_handle a, Vertex_handle b, SegmentRows& out) {
   CDT& cdt = mesh.cdt;
   if (a->info().id > b->info().id) std::swap(a, b);
   if (!cdt.is_subconstraint(a, b)) return;
@@ -121,14 +128,14 @@ void add_segment_row(Mesh& mesh, const std::vector<std::int32_t>& row_of_id,
       min_seg = it->second;
   }
   if (n == 0) return;
-  rows.v0.push_back(row_of(row_of_id, a));
-  rows.v1.push_back(row_of(row_of_id, b));
-  rows.segment.push_back(min_seg == INT_MAX ? NA_INTEGER : min_seg);
-  rows.count.push_back(n);
+  out.v0.push_back(rows(a));
+  out.v1.push_back(rows(b));
+  out.segment.push_back(min_seg == INT_MAX ? NA_INTEGER : min_seg);
+  out.count.push_back(n);
 }
 
-cpp11::sexp segments_table(Mesh& mesh, const std::vector<std::int32_t>& row_of_id) {
-  SegmentRows rows;
+cpp11::sexp segments_table(Mesh& mesh, const Rows& rows) {
+  SegmentRows out;
   CDT& cdt = mesh.cdt;
   if (cdt.dimension() == 2) {
     // The finite-edge order, visiting only constrained edges: each edge is met
@@ -137,34 +144,35 @@ cpp11::sexp segments_table(Mesh& mesh, const std::vector<std::int32_t>& row_of_i
       for (int i = 0; i < 3; ++i) {
         if (!f->is_constrained(i) || !(Face_handle(f) < f->neighbor(i))) continue;
         if (cdt.is_infinite(f, i)) continue;
-        add_segment_row(mesh, row_of_id, f->vertex(CDT::ccw(i)), f->vertex(CDT::cw(i)),
-                        rows);
+        add_segment_row(mesh, rows, f->vertex(CDT::ccw(i)), f->vertex(CDT::cw(i)),
+                        out);
       }
     }
   } else {
     for (auto e = cdt.finite_edges_begin(); e != cdt.finite_edges_end(); ++e) {
       if (!cdt.is_constrained(*e)) continue;
-      add_segment_row(mesh, row_of_id, e->first->vertex(CDT::ccw(e->second)),
-                      e->first->vertex(CDT::cw(e->second)), rows);
+      add_segment_row(mesh, rows, e->first->vertex(CDT::ccw(e->second)),
+                      e->first->vertex(CDT::cw(e->second)), out);
     }
   }
-  return make_data_frame({{"v0", integer_column(rows.v0)},
-                          {"v1", integer_column(rows.v1)},
-                          {"segment", integer_column(rows.segment)},
-                          {"count", integer_column(rows.count)}});
+  return make_data_frame({{"v0", integer_column(out.v0)},
+                          {"v1", integer_column(out.v1)},
+                          {"segment", integer_column(out.segment)},
+                          {"count", integer_column(out.count)}});
 }
 
 }  // namespace
 
 cpp11::sexp mesh_tables(Mesh& mesh, std::int32_t which) {
-  std::vector<std::int32_t> row_of_id(mesh.vertex_by_id.size() + 1, 0);
+  Rows rows{std::vector<std::int32_t>(mesh.vertex_by_id.size() + 1, 0), false};
   int n = 0;
   for (std::size_t k = 1; k <= mesh.vertex_by_id.size(); ++k) {
-    if (mesh.vertex_by_id[k - 1] != Vertex_handle()) row_of_id[k] = ++n;
+    if (mesh.vertex_by_id[k - 1] != Vertex_handle()) rows.of_id[k] = ++n;
   }
-  cpp11::sexp vertices = vertices_table(mesh, row_of_id, n);
-  cpp11::sexp triangles = triangles_table(mesh, row_of_id, which);
-  cpp11::sexp segments = segments_table(mesh, row_of_id);
+  rows.identity = static_cast<std::size_t>(n) == mesh.vertex_by_id.size();
+  cpp11::sexp vertices = vertices_table(mesh, rows, n);
+  cpp11::sexp triangles = triangles_table(mesh, rows, which);
+  cpp11::sexp segments = segments_table(mesh, rows);
   return make_named_list(
       {{"vertices", vertices}, {"triangles", triangles}, {"segments", segments}});
 }
