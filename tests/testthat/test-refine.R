@@ -170,3 +170,20 @@ test_that("Steiner values are missing where a source vertex's value is missing",
   vora_refine(m0, max_area = 0.5)
   expect_named(vora_vertices(m0), c("x", "y", "origin", "id"))
 })
+
+test_that("a one-column grid bounds only the faces within half a step of it", {
+  m <- square_mesh()
+  vora_refine(m, max_area = 0.5, size = list(x = 2, y = 0:3, z = matrix(0.02, 1, 4)))
+  bound <- function(x, y) if (x >= 1.5 && x < 2.5 && y >= -0.5 && y < 3.5) 0.02 else 0.5
+  tb <- domain_check(m, 20, bound)
+  v <- tb$vertices
+  tr <- tb$triangles
+  cx <- (v$x[tr$v0] + v$x[tr$v1] + v$x[tr$v2]) / 3
+  # Far from the column the faces stay large.
+  expect_gt(max(tri_area(v, tr)[cx < 1 | cx > 3]), 0.1)
+  expect_lt(max(tri_area(v, tr)[cx > 1.6 & cx < 2.4]), 0.02 + 1e-12)
+  # A sizing function returning NA or a non-positive value bounds nothing there.
+  m2 <- square_mesh()
+  vora_refine(m2, size = function(x, y) if (x < 2) 0.05 else if (y < 1.5) NA_real_ else -1)
+  domain_check(m2, 20, function(x, y) if (x < 2) 0.05 else Inf)
+})
