@@ -84,6 +84,7 @@ struct Mesh {
   bool stalled = false;
   bool refining = false;      // a refinement run is under way on this mesh
   bool initial_scan = false;  // the engine is scanning the whole domain
+  std::size_t removed_ids = 0;  // slots of vertex_by_id emptied by removals
   std::unique_ptr<Mesher, MesherDeleter> mesher;
 
   explicit Mesh(std::vector<std::string> names);

@@ -29,7 +29,10 @@ std::set<Constraint_id, ConstraintLess> constraints_through(Mesh& mesh, Vertex_h
 void remove_vertex(Mesh& mesh, Vertex_handle v) {
   const std::int32_t id = v->info().id;
   mesh.cdt.remove(v);
-  if (id > 0) mesh.vertex_by_id[id - 1] = Vertex_handle();
+  if (id > 0) {
+    mesh.vertex_by_id[id - 1] = Vertex_handle();
+    ++mesh.removed_ids;
+  }
 }
 
 // Gives ids to vertices that re-routed segments created, so none reaches a reader.
