@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 LIB := $(CURDIR)/.lib
 DEV := R_MAKEVARS_USER=$(CURDIR)/tools/Makevars.dev MAKEFLAGS=-j$(JOBS)
 
-.PHONY: deps install lib test check demo bench format clean
+.PHONY: deps install lib test check demo bench format lint clean
 
 deps:
 	@bash tools/setup
@@ -32,8 +32,16 @@ demo: lib
 bench: lib
 	R_LIBS=$(LIB) $(RSCRIPT) bench/bench.R
 
+SOURCES = $(shell find src -name '*.cpp' -o -name '*.h' | sort)
+
 format:
-	clang-format -i src/*/*.cpp src/*/*.h
+	clang-format -i $(SOURCES)
+
+# The sources match their clang-format, and R's usage checker finds nothing
+# in the package's functions.
+lint: lib
+	clang-format --dry-run -Werror $(SOURCES)
+	@R_LIBS=$(LIB) $(RSCRIPT) -e 'suppressMessages(library(vorabel)); out <- capture.output(codetools::checkUsagePackage("vorabel")); writeLines(out); quit(status = length(out) > 0)'
 
 clean:
-	rm -rf $(LIB) vorabel_*.tar.gz vorabel.Rcheck src/*.o src/*/*.o src/*.so
+	rm -rf $(LIB) vorabel_*.tar.gz vorabel.Rcheck src/*.o src/*/*.o src/*.so src/Makevars
