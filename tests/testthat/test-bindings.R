@@ -15,7 +15,7 @@ test_that("the CGAL version comes from the headers", {
   expect_identical(vora_cgal_version(), v)
 })
 
-test_that("int parameters convert as the conversion table says", {
+test_that("int parameters take one whole number or NA and refuse anything else", {
   h <- nat("new", character())
   nat("add_points", h, c(0, 1, 0), c(0, 0, 1), no_pa)
   refine_nat(h, steps = 0)
@@ -27,7 +27,7 @@ test_that("int parameters convert as the conversion table says", {
   }
 })
 
-test_that("double parameters convert as the conversion table says", {
+test_that("double parameters take one number or NA and refuse anything else", {
   h <- nat("new", character())
   nat("add_points", h, c(0, 1, 0), c(0, 0, 1), no_pa)
   for (ok in list(5L, NA_integer_, NA, 0)) {

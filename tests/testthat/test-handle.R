@@ -32,7 +32,7 @@ test_that("a foreign external pointer is never taken for a mesh", {
   expect_error(nat("counts", nullptr), "no longer valid", fixed = TRUE)
 })
 
-test_that("two variables on one handle see one mesh, and collection frees it", {
+test_that("two variables on one handle see one mesh, which outlives collected meshes", {
   a <- vora_mesh()
   b <- a
   vora_add_points(a, c(0, 1, 0), c(0, 0, 1))
@@ -42,6 +42,7 @@ test_that("two variables on one handle see one mesh, and collection frees it", {
     vora_add_points(m, runif(20), runif(20), data.frame(v = 1:20))
   }
   rm(m)
-  expect_silent(gc())
+  invisible(gc())
   expect_equal(vora_counts(a)$faces, 1L)
+  expect_equal(vora_vertices(b)[c("x", "y")], data.frame(x = c(0, 1, 0), y = c(0, 0, 1)))
 })

@@ -7,7 +7,11 @@ square_mesh <- function(attrs = character(), f = NULL) {
   m
 }
 
-domain_check <- function(m, min_angle, bound = function(x, y) Inf) {
+# Checks every domain face against the angle and the local area bound,
+# independently of the package's own measures. A completed run leaves no face
+# failing them unless `allow_bad`; then the failing faces are exactly those the
+# run reports as bad.
+domain_check <- function(m, min_angle, bound = function(x, y) Inf, allow_bad = FALSE) {
   tb <- vora_tables(m, "nonzero")
   v <- tb$vertices
   tr <- tb$triangles
@@ -15,8 +19,14 @@ domain_check <- function(m, min_angle, bound = function(x, y) Inf) {
   ang <- min_angles(v, tr)
   cx <- (v$x[tr$v0] + v$x[tr$v1] + v$x[tr$v2]) / 3
   cy <- (v$y[tr$v0] + v$y[tr$v1] + v$y[tr$v2]) / 3
-  big <- tri_area(v, tr) > mapply(bound, cx, cy)
-  expect_lte(sum(ang < min_angle - 1e-9 | big), u[["bad"]])
+  big <- tri_area(v, tr) > mapply(bound, cx, cy) * (1 + 1e-12)
+  failing <- ang < min_angle - 1e-9 | big
+  if (!allow_bad) {
+    expect_equal(sum(failing), 0)
+    expect_equal(u[["bad"]], 0L)
+  } else {
+    expect_equal(sum(failing), u[["bad"]])
+  }
   invisible(tb)
 }
 
@@ -138,7 +148,16 @@ test_that("minimum edge length protects short edges and is reported", {
   vora_refine(m, min_angle = 25, min_edge = 0.2)
   n <- vora_counts(m)
   expect_equal(n$min_edge_length, 0.2)
-  expect_gte(n$unrefined[["bad"]], n$unrefined[["shortEdges"]])
+  # The faces left below the angle are the reported ones, and those with an
+  # edge shorter than the minimum are counted as such.
+  tb <- domain_check(m, 25, allow_bad = TRUE)
+  v <- tb$vertices
+  tr <- tb$triangles
+  len <- function(a, b) sqrt((v$x[a] - v$x[b])^2 + (v$y[a] - v$y[b])^2)
+  shortest <- pmin(len(tr$v0, tr$v1), len(tr$v1, tr$v2), len(tr$v2, tr$v0))
+  bad <- min_angles(v, tr) < 25 - 1e-9
+  expect_gt(sum(bad), 0)
+  expect_equal(sum(bad & shortest < 0.2), n$unrefined[["shortEdges"]])
   expect_valid_mesh(m)
 })
 

@@ -37,23 +37,31 @@ test_that("empty and low-dimensional meshes give empty tables with their columns
 })
 
 test_that("depths across rings, doubled rings, open chains and nesting", {
-  m <- vora_mesh()
-  ring(m, 1)
-  expect_equal(depth_at(m, 0, 0), 1L)
-  expect_equal(depth_at(m, 0, 0, "depth_distinct"), 1L)
-  m2 <- vora_mesh()
-  r <- ring(m2, 1)
-  vora_add_segments(m2, r$vertices, c(r$vertices[-1], r$vertices[1]))
-  expect_equal(depth_at(m2, 0, 0), 2L)
-  expect_equal(depth_at(m2, 0, 0, "depth_distinct"), 1L)
-  m3 <- vora_mesh()
-  r <- ring(m3, 1)
-  vora_add_segments(m3, r$vertices[1], r$vertices[2])
-  expect_equal(c(depth_at(m3, 0, 0), depth_at(m3, 0, 0, "depth_distinct")), c(1L, 1L))
-  m4 <- vora_mesh()
-  ids <- vora_add_points(m4, c(0, 1, 2, 3, 1.5), c(0, 1, 0, 1, 3))
-  vora_add_segments(m4, ids[1:3], ids[2:4])
-  expect_true(all(vora_triangles(m4)$depth == 0))
+  # Each case builds a mesh; the counted and distinct depths at the origin.
+  cases <- list(
+    ring = list(build = function(m) ring(m, 1), depth = c(1L, 1L)),
+    doubled_ring = list(build = function(m) {
+      r <- ring(m, 1)
+      vora_add_segments(m, r$vertices, c(r$vertices[-1], r$vertices[1]))
+    }, depth = c(2L, 1L)),
+    one_edge_doubled = list(build = function(m) {
+      r <- ring(m, 1)
+      vora_add_segments(m, r$vertices[1], r$vertices[2])
+    }, depth = c(1L, 1L)),
+    open_chain = list(build = function(m) {
+      ids <- vora_add_points(m, c(-1, 0, 1, 2, 0.5), c(-1, 1, -1, 1, 3))
+      vora_add_segments(m, ids[1:3], ids[2:4])
+    }, depth = c(0L, 0L))
+  )
+  for (name in names(cases)) {
+    m <- vora_mesh()
+    cases[[name]]$build(m)
+    got <- c(depth_at(m, 0, 0), depth_at(m, 0, 0, "depth_distinct"))
+    expect_equal(got, cases[[name]]$depth, info = name)
+    expect_valid_mesh(m)
+  }
+  # An open chain encloses nothing anywhere.
+  expect_true(all(vora_triangles(m)$depth == 0))
   m5 <- vora_mesh()
   ring(m5, 3)
   ring(m5, 1)
