@@ -3,6 +3,8 @@ suppressPackageStartupMessages({
   library(testthat)
   library(vorabel)
 })
+# The development suite runs the tests that CRAN's machines skip.
+if (!nzchar(Sys.getenv("NOT_CRAN"))) Sys.setenv(NOT_CRAN = "true")
 results <- as.data.frame(test_dir("tests/testthat", reporter = "summary",
                                   stop_on_failure = FALSE, package = "vorabel",
                                   load_package = "installed"))

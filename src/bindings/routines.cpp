@@ -2,6 +2,7 @@
 #include "bindings/routines.h"
 
 #include "bindings/handle.h"
+#include "mesh/guard.h"
 #include "mesh/points.h"
 #include "mesh/removal.h"
 #include "mesh/segments.h"
@@ -83,14 +84,20 @@ int vora_refine_cpp(SEXP handle, double min_angle, double max_area, double min_e
 
 int vora_remove_points_cpp(SEXP handle, cpp11::integers ids) {
   Mesh& mesh = resolve_handle(handle);
-  return remove_points(mesh, ints_of(ids), ids.size());
+  return guard_edit(
+      mesh, [&] { return remove_points(mesh, ints_of(ids), ids.size()); }, [] {});
 }
 
 int vora_remove_segments_cpp(SEXP handle, cpp11::integers from, cpp11::integers to,
                              cpp11::integers ids) {
   Mesh& mesh = resolve_handle(handle);
-  return remove_segments(mesh, ints_of(from), from.size(), ints_of(to), to.size(),
-                         ints_of(ids), ids.size());
+  return guard_edit(
+      mesh,
+      [&] {
+        return remove_segments(mesh, ints_of(from), from.size(), ints_of(to), to.size(),
+                               ints_of(ids), ids.size());
+      },
+      [] {});
 }
 
 int vora_step_cpp(SEXP handle, int steps) { return step(resolve_handle(handle), steps); }

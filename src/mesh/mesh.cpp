@@ -1,6 +1,8 @@
 // Mesh construction, lookups and the numbered constraint registry.
 #include "mesh/mesh.h"
 
+#include "mesh/fault_hook.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -58,6 +60,7 @@ Vertex_handle constraint_last(const Mesh&, const Constraint_id& c) {
 }
 
 Constraint_id insert_numbered_constraint(Mesh& mesh, Vertex_handle a, Vertex_handle b) {
+  test_fault_point(mesh);
   Constraint_id c = mesh.cdt.insert_constraint(a, b);
   mesh.constraint_numbers.number[c.vl_ptr()] = mesh.constraint_numbers.next++;
   return c;
@@ -65,6 +68,7 @@ Constraint_id insert_numbered_constraint(Mesh& mesh, Vertex_handle a, Vertex_han
 
 void remove_numbered_constraint(Mesh& mesh, const Constraint_id& c) {
   const void* key = c.vl_ptr();
+  test_fault_point(mesh);
   mesh.cdt.remove_constraint(c);
   // The vertex list is gone; its address may be reused by the next constraint.
   mesh.constraint_numbers.number.erase(key);

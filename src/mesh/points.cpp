@@ -1,6 +1,7 @@
 // Point insertion in Hilbert order with ids handed out in input order.
 #include "mesh/points.h"
 
+#include "mesh/guard.h"
 #include "mesh/ids.h"
 
 #include "cpp11/R.hpp"  // for NA_REAL
@@ -61,65 +62,64 @@ std::vector<std::int32_t> add_points(Mesh& mesh, const double* x, std::size_t n,
   // also their order in memory.
   std::vector<Vertex_handle> handles(n);  // in insertion order, beside `order`
   std::vector<unsigned char> creates(n, 0);
-  Face_handle hint;
+  std::vector<std::int32_t> ids(n, 0);
   std::size_t inserted = 0;
-  // Should the triangulation fail part-way, the vertices inserted so far are
-  // left without an id, as any vertex the triangulation makes by itself.
-  struct Untag {
-    const std::vector<Vertex_handle>& handles;
-    const std::size_t& count;
-    bool armed = true;
-    ~Untag() {
-      if (!armed) return;
-      for (std::size_t k = 0; k < count; ++k) {
-        if (handles[k]->info().id < 0) handles[k]->info().id = 0;
+
+  // Gives ids, in input order, to the vertices that the first `count` points
+  // of the insertion order created, with their attribute rows; fills `ids`.
+  auto number = [&](std::size_t count) {
+    const auto n0 = static_cast<std::int32_t>(mesh.vertex_by_id.size());
+    std::int32_t next = n0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (creates[i]) ids[i] = ++next;
+    }
+    const auto total = static_cast<std::size_t>(next);
+    make_room(mesh.vertex_by_id, total);
+    make_room(mesh.origin_by_id, total);
+    mesh.vertex_by_id.resize(total);
+    mesh.origin_by_id.resize(total, ORIGIN_INPUT);
+    for (auto& column : mesh.attr_values) {
+      make_room(column, total);
+      column.resize(total, NA_REAL);
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t pos = order[k].second;
+      if (!creates[pos]) continue;
+      const std::int32_t id = ids[pos];
+      handles[k]->info().id = id;
+      mesh.vertex_by_id[id - 1] = handles[k];
+      for (std::size_t c = 0; c < k_attr; ++c) {
+        mesh.attr_values[c][id - 1] = pa.data[pos + c * n];
       }
     }
-  } untag{handles, inserted};
-  for (std::size_t k = 0; k < n; ++k, inserted = k) {
-    const std::size_t pos = order[k].second;
-    Vertex_handle v = mesh.cdt.insert(order[k].first, hint);
-    handles[k] = v;
-    hint = v->face();
-    std::int32_t& id = v->info().id;
-    if (id == 0) {
-      id = -static_cast<std::int32_t>(pos) - 1;
-      creates[pos] = 1;
-    } else if (id < 0 && pos < static_cast<std::size_t>(-id - 1)) {
-      creates[-id - 1] = 0;
-      id = -static_cast<std::int32_t>(pos) - 1;
-      creates[pos] = 1;
-    }
-  }
+    for (std::size_t k = 0; k < count; ++k) ids[order[k].second] = handles[k]->info().id;
+  };
 
-  untag.armed = false;
-
-  std::vector<std::int32_t> ids(n, 0);
-  const auto n0 = static_cast<std::int32_t>(mesh.vertex_by_id.size());
-  std::int32_t next = n0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (creates[i]) ids[i] = ++next;
-  }
-  const auto total = static_cast<std::size_t>(next);
-  make_room(mesh.vertex_by_id, total);
-  make_room(mesh.origin_by_id, total);
-  mesh.vertex_by_id.resize(total);
-  mesh.origin_by_id.resize(total, ORIGIN_INPUT);
-  for (auto& column : mesh.attr_values) {
-    make_room(column, total);
-    column.resize(total, NA_REAL);
-  }
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t pos = order[k].second;
-    if (!creates[pos]) continue;
-    const std::int32_t id = ids[pos];
-    handles[k]->info().id = id;
-    mesh.vertex_by_id[id - 1] = handles[k];
-    for (std::size_t c = 0; c < k_attr; ++c) {
-      mesh.attr_values[c][id - 1] = pa.data[pos + c * n];
-    }
-  }
-  for (std::size_t k = 0; k < n; ++k) ids[order[k].second] = handles[k]->info().id;
+  // Should the triangulation fail part-way, the points inserted so far are
+  // numbered as if the batch had ended there.
+  guard_edit(
+      mesh,
+      [&] {
+        Face_handle hint;
+        for (std::size_t k = 0; k < n; ++k, inserted = k) {
+          const std::size_t pos = order[k].second;
+          test_fault_point(mesh);
+          Vertex_handle v = mesh.cdt.insert(order[k].first, hint);
+          handles[k] = v;
+          hint = v->face();
+          std::int32_t& id = v->info().id;
+          if (id == 0) {
+            id = -static_cast<std::int32_t>(pos) - 1;
+            creates[pos] = 1;
+          } else if (id < 0 && pos < static_cast<std::size_t>(-id - 1)) {
+            creates[-id - 1] = 0;
+            id = -static_cast<std::int32_t>(pos) - 1;
+            creates[pos] = 1;
+          }
+        }
+      },
+      [&] { number(inserted); });
+  number(n);
   Snapshot none;
   assign_missing_ids(mesh, none, ORIGIN_CROSSING);
   return ids;

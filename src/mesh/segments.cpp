@@ -1,6 +1,7 @@
 // Segment insertion: registry, crossing vertices and their averaged attributes.
 #include "mesh/segments.h"
 
+#include "mesh/guard.h"
 #include "mesh/ids.h"
 
 #include <map>
@@ -62,19 +63,29 @@ std::vector<std::int32_t> add_segments(Mesh& mesh, const int* from, std::size_t 
     }
   }
   std::vector<std::int32_t> result(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    Vertex_handle a = vertex_of_id(mesh, from[i]), b = vertex_of_id(mesh, to[i]);
-    if (a == b) {
-      result[i] = NO_SEGMENT;
-      continue;
-    }
-    Constraint_id c = insert_numbered_constraint(mesh, a, b);
-    mesh.segment_registry.push_back(c);
-    const auto s = static_cast<std::int32_t>(mesh.segment_registry.size());
-    mesh.segment_of_constraint[c] = s;
-    result[i] = s;
-  }
-  const std::int32_t created = assign_missing_ids(mesh, snapshot, ORIGIN_CROSSING);
-  if (!mesh.attr_values.empty() && created > 0) average_crossing_attributes(mesh, n0);
+  auto number_crossings = [&] {
+    const std::int32_t created = assign_missing_ids(mesh, snapshot, ORIGIN_CROSSING);
+    if (!mesh.attr_values.empty() && created > 0) average_crossing_attributes(mesh, n0);
+  };
+  // Should the triangulation fail part-way, the crossings made so far are
+  // numbered and averaged along the segments already registered.
+  guard_edit(
+      mesh,
+      [&] {
+        for (std::size_t i = 0; i < n; ++i) {
+          Vertex_handle a = vertex_of_id(mesh, from[i]), b = vertex_of_id(mesh, to[i]);
+          if (a == b) {
+            result[i] = NO_SEGMENT;
+            continue;
+          }
+          Constraint_id c = insert_numbered_constraint(mesh, a, b);
+          mesh.segment_registry.push_back(c);
+          const auto s = static_cast<std::int32_t>(mesh.segment_registry.size());
+          mesh.segment_of_constraint[c] = s;
+          result[i] = s;
+        }
+      },
+      number_crossings);
+  number_crossings();
   return result;
 }

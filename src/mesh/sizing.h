@@ -5,6 +5,8 @@
 
 #include <vector>
 
+class SizingCall;
+
 // Shared by the mesh's criteria and every refinement engine built from them.
 // While it lives it keeps the R sizing function protected from collection.
 struct Sizing {
@@ -15,6 +17,9 @@ struct Sizing {
   bool has_fn = false;
   SEXP fn = R_NilValue;
   SEXP fn_token = R_NilValue;
+  // The call of the R function that the refinement run under way evaluates;
+  // null outside a run. Set and cleared by the run (SizingCallScope).
+  SizingCall* call = nullptr;
 
   Sizing() = default;
   Sizing(const Sizing&) = delete;

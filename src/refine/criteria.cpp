@@ -1,6 +1,7 @@
 // Face and edge tests of refinement, and the storing of the criteria.
 #include "refine/criteria.h"
 
+#include "refine/r_call.h"
 #include "refine/sizing.h"
 
 #include <cmath>
@@ -68,6 +69,7 @@ void store_criteria(Mesh& mesh, double min_angle, double max_area, double min_ed
 }
 
 FaceMeasure measure_face(Face_handle f, const Sizing& sizing) {
+  poll_interrupt();
   const Point& p0 = f->vertex(0)->point();
   const Point& p1 = f->vertex(1)->point();
   const Point& p2 = f->vertex(2)->point();

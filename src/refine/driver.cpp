@@ -1,11 +1,14 @@
 // The step-wise refinement driver: domain, budget, stall guard and bookkeeping.
 #include "refine/driver.h"
 
+#include "mesh/guard.h"
 #include "mesh/ids.h"
 #include "output/depths.h"
 #include "refine/criteria.h"
 #include "refine/diagnosis.h"
 #include "refine/mesher.h"
+#include "refine/r_call.h"
+#include "refine/sizing.h"
 
 #include <climits>
 #include <cmath>
@@ -32,6 +35,71 @@ struct RunGuard {
     published_min_edge_sq = outer_min_edge_sq;
   }
 };
+
+// The status of the last completed run, as the counts report it.
+struct RunStatus {
+  std::int32_t n_bad, n_short_edges, n_sharp_corner, n_circumcenter_outside, n_inserted;
+  bool budget_hit, stalled, refined;
+};
+
+RunStatus status_of(const Mesh& m) {
+  return RunStatus{m.n_bad,      m.n_short_edges, m.n_sharp_corner,
+                   m.n_circumcenter_outside,      m.n_inserted,
+                   m.budget_hit, m.stalled,       m.refined};
+}
+
+void restore_status(Mesh& m, const RunStatus& s) {
+  m.n_bad = s.n_bad;
+  m.n_short_edges = s.n_short_edges;
+  m.n_sharp_corner = s.n_sharp_corner;
+  m.n_circumcenter_outside = s.n_circumcenter_outside;
+  m.n_inserted = s.n_inserted;
+  m.budget_hit = s.budget_hit;
+  m.stalled = s.stalled;
+  m.refined = s.refined;
+}
+
+// Sets up the engine, inserts up to `budget` points and does the bookkeeping
+// of a completed run; the status fields are written only at its end.
+std::int32_t run_engine(Mesh& mesh, std::int32_t budget, const Snapshot& snapshot) {
+  if (mesh.seeds.empty() && (!has_live_segment(mesh) || mesh.domain_mode == 0)) {
+    close_hull(mesh);
+  }
+  if (!mesh.mesher) make_mesher(mesh);
+  Mesher& engine = *mesh.mesher;
+
+  const auto start = static_cast<std::int64_t>(mesh.cdt.number_of_vertices());
+  std::int64_t last = start;
+  int stalls = 0;
+  bool budget_hit = false, stalled = false;
+  for (;;) {
+    if (budget >= 0 && last - start >= budget) {
+      budget_hit = engine.work_remains();
+      break;
+    }
+    poll_interrupt();
+    test_fault_point(mesh);
+    if (!engine.step()) break;
+    const auto now = static_cast<std::int64_t>(mesh.cdt.number_of_vertices());
+    if (now == last) {
+      if (++stalls >= STALL_LIMIT) {
+        stalled = true;
+        break;
+      }
+    } else {
+      stalls = 0;
+      last = now;
+    }
+  }
+  const std::int32_t inserted = assign_missing_ids(mesh, snapshot, ORIGIN_STEINER);
+  mesh.n_bad = mesh.n_short_edges = mesh.n_sharp_corner = mesh.n_circumcenter_outside = 0;
+  if (mesh.cdt.dimension() == 2) diagnose_unrefined(mesh);
+  mesh.n_inserted = inserted;
+  mesh.budget_hit = budget_hit;
+  mesh.stalled = stalled;
+  mesh.refined = true;
+  return inserted;
+}
 
 std::int32_t budget_of(double steps) {
   if (!std::isfinite(steps)) return -1;
@@ -90,43 +158,21 @@ void close_hull(Mesh& mesh) {
 
 std::int32_t run_refinement(Mesh& mesh, std::int32_t budget) {
   RunGuard guard(mesh);
+  arm_test_fault();
+  SizingCallScope sizing_call(*mesh.criteria.sizing);
+  const RunStatus previous = status_of(mesh);
   Snapshot snapshot;
   take_snapshot(mesh, snapshot);
-  if (mesh.seeds.empty() && (!has_live_segment(mesh) || mesh.domain_mode == 0)) {
-    close_hull(mesh);
+  try {
+    return run_engine(mesh, budget, snapshot);
+  } catch (...) {
+    // Ended by an R error, an interrupt or a CGAL failure: the vertices the
+    // run inserted are numbered as a completed run would number them, the
+    // engine with its unfinished queues goes (the next run scans afresh), and
+    // the status stays that of the previous completed run, also when only
+    // the diagnosis failed.
+    restore_status(mesh, previous);
+    drop_mesher(mesh);
+    settle_failure(mesh, snapshot, ORIGIN_STEINER);
   }
-  if (!mesh.mesher) make_mesher(mesh);
-  Mesher& engine = *mesh.mesher;
-
-  const auto start = static_cast<std::int64_t>(mesh.cdt.number_of_vertices());
-  std::int64_t last = start;
-  int stalls = 0;
-  // The status is written only once the run completes: a run ended by an error
-  // leaves the previous run's status in place.
-  bool budget_hit = false, stalled = false;
-  for (;;) {
-    if (budget >= 0 && last - start >= budget) {
-      budget_hit = engine.work_remains();
-      break;
-    }
-    if (!engine.step()) break;
-    const auto now = static_cast<std::int64_t>(mesh.cdt.number_of_vertices());
-    if (now == last) {
-      if (++stalls >= STALL_LIMIT) {
-        stalled = true;
-        break;
-      }
-    } else {
-      stalls = 0;
-      last = now;
-    }
-  }
-  mesh.budget_hit = budget_hit;
-  mesh.stalled = stalled;
-  const std::int32_t inserted = assign_missing_ids(mesh, snapshot, ORIGIN_STEINER);
-  mesh.n_inserted = inserted;
-  mesh.n_bad = mesh.n_short_edges = mesh.n_sharp_corner = mesh.n_circumcenter_outside = 0;
-  if (mesh.cdt.dimension() == 2) diagnose_unrefined(mesh);
-  mesh.refined = true;
-  return inserted;
 }

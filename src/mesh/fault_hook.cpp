@@ -1,0 +1,35 @@
+// The test hook that forces CGAL failures; inert unless its variable is set.
+#include "mesh/fault_hook.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+long countdown = 0;  // changes left before the fault; 0 = no fault armed
+bool damage = false;
+
+}  // namespace
+
+void arm_test_fault() {
+  countdown = 0;
+  const char* spec = std::getenv("VORABEL_TEST_FAULT");
+  if (spec == nullptr || *spec == '\0') return;
+  char* end = nullptr;
+  const long n = std::strtol(spec, &end, 10);
+  if (n < 1) return;
+  countdown = n;
+  damage = std::strcmp(end, ":break") == 0;
+}
+
+void test_fault_point(Mesh& mesh) {
+  if (countdown == 0 || --countdown != 0) return;
+  if (damage && mesh.cdt.dimension() == 2) {
+    Face_handle f = mesh.cdt.finite_faces_begin();
+    Vertex_handle v0 = f->vertex(0);
+    f->set_vertex(0, f->vertex(1));
+    f->set_vertex(1, v0);
+  }
+  throw std::logic_error("forced failure (test hook)");
+}

@@ -1,0 +1,16 @@
+// Test hook only: forces a CGAL failure at a chosen point of a routine.
+#pragma once
+
+#include "mesh/mesh.h"  // for Mesh
+
+// TEST HOOK, not a setting: reads the environment variable VORABEL_TEST_FAULT
+// at the start of a routine that changes the mesh. "N" makes the Nth
+// triangulation change of that routine fail before it starts, as a CGAL
+// failure would; "N:break" first damages the triangulation (one face turned
+// clockwise), as a failure in the middle of a change could. Unset, empty or
+// not a positive number: no fault. The package's tests use it to reach the
+// failure paths; nothing else reads it.
+void arm_test_fault();
+
+// Called before each change of the triangulation that CGAL may fail part-way.
+void test_fault_point(Mesh& mesh);
