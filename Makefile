@@ -5,7 +5,11 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 LIB := $(CURDIR)/.lib
 DEV := R_MAKEVARS_USER=$(CURDIR)/tools/Makevars.dev MAKEFLAGS=-j$(JOBS)
 
-.PHONY: deps install lib test check demo bench format clean
+SEEDS ?= 100
+CALLS ?= 60
+FIRST ?= 1
+
+.PHONY: deps install lib test check demo bench format clean fuzz
 
 deps:
 	@bash tools/setup
@@ -26,6 +30,11 @@ check: deps
 	$(R) CMD build --no-manual .
 	$(DEV) _R_CHECK_FORCE_SUGGESTS_=false $(R) CMD check --no-manual vorabel_*.tar.gz
 
+# Random call sequences, each checked after every call; failing seeds leave a
+# replay script in fuzz-out/. `make fuzz SEEDS=500 CALLS=60 FIRST=1`.
+fuzz: lib
+	@R_LIBS=$(LIB) $(RSCRIPT) tools/fuzz/run.R $(SEEDS) $(CALLS) $(JOBS) $(FIRST)
+
 demo: lib
 	R_LIBS=$(LIB) $(RSCRIPT) inst/examples/lake.R
 
@@ -36,4 +45,4 @@ format:
 	clang-format -i src/*/*.cpp src/*/*.h
 
 clean:
-	rm -rf $(LIB) vorabel_*.tar.gz vorabel.Rcheck src/*.o src/*/*.o src/*.so
+	rm -rf $(LIB) fuzz-out vorabel_*.tar.gz vorabel.Rcheck src/*.o src/*/*.o src/*.so
