@@ -5,7 +5,11 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 LIB := $(CURDIR)/.lib
 DEV := R_MAKEVARS_USER=$(CURDIR)/tools/Makevars.dev MAKEFLAGS=-j$(JOBS)
 
-.PHONY: deps install lib test check demo bench format lint clean
+SEEDS ?= 100
+CALLS ?= 60
+FIRST ?= 1
+
+.PHONY: deps install lib test check demo bench format lint clean fuzz
 
 deps:
 	@bash tools/setup
@@ -26,6 +30,11 @@ check: deps
 	$(R) CMD build --no-manual .
 	$(DEV) _R_CHECK_FORCE_SUGGESTS_=false $(R) CMD check --no-manual vorabel_*.tar.gz
 
+# Random call sequences, each checked after every call; failing seeds leave a
+# replay script in fuzz-out/. `make fuzz SEEDS=500 CALLS=60 FIRST=1`.
+fuzz: lib
+	@R_LIBS=$(LIB) $(RSCRIPT) tools/fuzz/run.R $(SEEDS) $(CALLS) $(JOBS) $(FIRST)
+
 demo: lib
 	R_LIBS=$(LIB) $(RSCRIPT) inst/examples/lake.R
 
@@ -44,4 +53,4 @@ lint: lib
 	@R_LIBS=$(LIB) $(RSCRIPT) -e 'suppressMessages(library(vorabel)); out <- capture.output(codetools::checkUsagePackage("vorabel")); writeLines(out); quit(status = length(out) > 0)'
 
 clean:
-	rm -rf $(LIB) vorabel_*.tar.gz vorabel.Rcheck src/*.o src/*/*.o src/*.so src/Makevars
+	rm -rf $(LIB) fuzz-out vorabel_*.tar.gz vorabel.Rcheck src/*.o src/*/*.o src/*.so src/Makevars

@@ -126,12 +126,25 @@ Badness badness_of(const Criteria& criteria, const Quality& q) {
   return CGAL::Mesh_2::NOT_BAD;
 }
 
+bool usable_circumcenter(Face_handle f, Point& c) {
+  const Point& p = f->vertex(0)->point();
+  const Point& q = f->vertex(1)->point();
+  const Point& r = f->vertex(2)->point();
+  const double dqx = q.x() - p.x(), dqy = q.y() - p.y();
+  const double drx = r.x() - p.x(), dry = r.y() - p.y();
+  if (2 * (dqx * dry - dqy * drx) == 0) return false;
+  c = CGAL::circumcenter(p, q, r);
+  return std::isfinite(c.x()) && std::isfinite(c.y());
+}
+
 bool crosses_short_constraint(const CDT& cdt, Face_handle f, double min_edge_sq) {
   if (min_edge_sq <= 0 || cdt.dimension() < 2) return false;
   const Point& p0 = f->vertex(0)->point();
   const Point& p1 = f->vertex(1)->point();
   const Point& p2 = f->vertex(2)->point();
-  const Point c = CGAL::circumcenter(p0, p1, p2);
+  // A face without a usable circumcenter stays bad: there is nothing to walk to.
+  Point c;
+  if (!usable_circumcenter(f, c)) return false;
   if (CGAL::orientation(p0, p1, c) == CGAL::LEFT_TURN &&
       CGAL::orientation(p1, p2, c) == CGAL::LEFT_TURN &&
       CGAL::orientation(p2, p0, c) == CGAL::LEFT_TURN) {

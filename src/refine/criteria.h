@@ -50,6 +50,11 @@ std::pair<Badness, Quality> is_bad(const Criteria& criteria, Face_handle f);
 // The engine's classification of a queued face's stored quality.
 Badness badness_of(const Criteria& criteria, const Quality& q);
 
+// The circumcenter of a finite face, as CGAL constructs it; false when the
+// face is so flat that the construction's determinant rounds to zero or the
+// result is not finite: such a face has no usable refinement point.
+bool usable_circumcenter(Face_handle f, Point& c);
+
 // Whether the circumcenter of f lies beyond a constrained edge shorter than
 // the minimum edge length, seen from f.
 bool crosses_short_constraint(const CDT& cdt, Face_handle f, double min_edge_sq);

@@ -83,8 +83,9 @@ void diagnose_unrefined(Mesh& mesh) {
         break;
       }
     }
-    const Point c = CGAL::circumcenter(f->vertex(0)->point(), f->vertex(1)->point(),
-                                       f->vertex(2)->point());
+    // A face too flat for a circumcenter is counted bad, but never located.
+    Point c;
+    if (!usable_circumcenter(f, c)) continue;
     Face_handle located = cdt.locate(c, f);
     if (cdt.is_infinite(located) || !located->is_in_domain())
       ++mesh.n_circumcenter_outside;

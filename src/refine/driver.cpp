@@ -10,8 +10,10 @@
 #include "refine/r_call.h"
 #include "refine/sizing.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -109,12 +111,26 @@ std::int32_t budget_of(double steps) {
   return static_cast<std::int32_t>(t);
 }
 
+// Units in the last place of the larger coordinate of a and b.
+double ulp_of(const Point& a, const Point& b) {
+  const double m = std::max(std::max(std::fabs(a.x()), std::fabs(a.y())),
+                            std::max(std::fabs(b.x()), std::fabs(b.y())));
+  return std::nextafter(m, std::numeric_limits<double>::infinity()) - m;
+}
+
 // Whether a hull edge (a, b) is bypassed by hull constraints through the third
 // vertex of the finite face f behind it. A split point that rounds a hair inside
 // the hull leaves such a sliver; constraining (a, b) as well would make it flat.
+// Only a face of (near) zero area counts: its third vertex lies within 16 ulps
+// of the edge. A full-size face behind a hull edge is a face to close and refine.
 bool bypassed_by_hull(Mesh& mesh, Face_handle f, Vertex_handle a, Vertex_handle b) {
   if (mesh.cdt.is_infinite(f)) return false;
   Vertex_handle v = f->vertex(3 - f->index(a) - f->index(b));
+  const Point &pa = a->point(), &pb = b->point(), &pv = v->point();
+  const double ex = pb.x() - pa.x(), ey = pb.y() - pa.y();
+  const double cross = ex * (pv.y() - pa.y()) - ey * (pv.x() - pa.x());
+  const double u = ulp_of(pa, pb);
+  if (cross * cross > 256 * u * u * (ex * ex + ey * ey)) return false;
   return mesh.cdt.is_subconstraint(a, v) && count_hull_constraints(mesh, a, v) != 0 &&
          mesh.cdt.is_subconstraint(v, b) && count_hull_constraints(mesh, v, b) != 0;
 }

@@ -4,7 +4,10 @@
 #include "output/depths.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <queue>
+#include <vector>
 
 void MesherDeleter::operator()(Mesher* m) const { delete m; }
 
@@ -58,11 +61,172 @@ void Mesher::init() {
   initialized_ = true;
 }
 
+// The insertion guard of both levels. CGAL builds the star of a point over its
+// conflict zone without looking: a point that is an existing vertex, or that
+// lies on or beyond a boundary edge of its zone (a rounded midpoint beyond a
+// sliver), would make a flat or clockwise face.
+bool Mesher::star_is_valid(const Point& p, const Zone& zone) const {
+  if (zone.locate_type == CDT::VERTEX || zone.faces.empty() || zone.boundary_edges.empty())
+    return false;
+  for (const Edge& e : zone.boundary_edges) {
+    // e is given from the face outside the zone.
+    Vertex_handle a = e.first->vertex(CDT::cw(e.second));
+    Vertex_handle b = e.first->vertex(CDT::ccw(e.second));
+    if (tr_.is_infinite(a) || tr_.is_infinite(b)) continue;
+    if (CGAL::orientation(a->point(), b->point(), p) != CGAL::LEFT_TURN) return false;
+  }
+  return true;
+}
+
+// The edge level's conflict zone (CGAL's Refine_edges_base::conflicts_zone_impl),
+// with its assertions turned into a refusal.
+bool Mesher::edge_zone(const Point& p, const Edge& e, Zone& zone) const {
+  const Face_handle f = e.first;
+  const int i = e.second;
+  zone.fh = tr_.locate(p, zone.locate_type, zone.i, f);
+  if (zone.locate_type == CDT::VERTEX) return false;
+  const Face_handle n = f->neighbor(i);
+  const bool on_edge = zone.locate_type == CDT::EDGE;
+  const bool f_conflict = on_edge || tr_.test_conflict(p, f);
+  const bool n_conflict = on_edge || tr_.test_conflict(p, n);
+  if (!f_conflict && (!n_conflict || n != zone.fh)) return false;
+  const int ni = tr_.tds().mirror_index(f, i);
+  auto out = std::make_pair(std::back_inserter(zone.faces),
+                            std::back_inserter(zone.boundary_edges));
+  if (f_conflict) *out.first++ = f;
+  if (n_conflict) {
+    *out.first++ = n;
+    if (!f_conflict) *out.second++ = Edge(f, i);
+  } else {
+    *out.second++ = Edge(n, ni);
+  }
+  if (f_conflict) {
+    out = tr_.propagate_conflicts(p, f, CDT::ccw(i), out);
+    out = tr_.propagate_conflicts(p, f, CDT::cw(i), out);
+  }
+  if (n_conflict) {
+    out = tr_.propagate_conflicts(p, n, CDT::ccw(ni), out);
+    out = tr_.propagate_conflicts(p, n, CDT::cw(ni), out);
+  }
+  return true;
+}
+
+namespace {
+
+double ulp(double x) {
+  x = std::fabs(x);
+  return std::nextafter(x, std::numeric_limits<double>::infinity()) - x;
+}
+
+}  // namespace
+
+// This reproduces the edge refinement of newer CGAL releases (the 2026 fix to
+// Mesh_2's edge level): a vertex that encroaches a constrained edge while lying
+// within rounding distance of it (squared distance below 256 squared ulps of
+// the midpoint's coordinates and below 1/10000 of the edge's squared length)
+// is the split point, because the rounded midpoint can land beyond it.
+// CGAL 5.5.1 cannot be configured to do this.
+Vertex_handle Mesher::vertex_almost_on(const Edge& e) const {
+  const Face_handle f = e.first;
+  const int i = e.second;
+  const Point& a = f->vertex(CDT::cw(i))->point();
+  const Point& b = f->vertex(CDT::ccw(i))->point();
+  const double len_sq = CGAL::squared_distance(a, b);
+  const double u = std::max(ulp(0.5 * (a.x() + b.x())), ulp(0.5 * (a.y() + b.y())));
+  const double limit = std::min(256 * u * u, len_sq / 10000);
+  Vertex_handle best;
+  double best_sq = limit;
+  for (Vertex_handle c : {f->vertex(i), tr_.tds().mirror_vertex(f, i)}) {
+    if (tr_.is_infinite(c)) continue;
+    if (CGAL::angle(a, c->point(), b) == CGAL::ACUTE) continue;
+    const double d_sq = CGAL::squared_distance(c->point(), K::Segment_2(a, b));
+    if (d_sq < best_sq) {
+      best = c;
+      best_sq = d_sq;
+    }
+  }
+  return best;
+}
+
+// The constraint a-b becomes a-c-b: the edge a-b loses its constraint and is
+// flipped away from c as the Delaunay property asks, the hierarchy records the
+// split, and the faces and edges around c are examined again.
+void Mesher::split_at_vertex(const Edge& e, Vertex_handle c) {
+  Face_handle g = e.first;
+  int gi = e.second;
+  if (g->vertex(gi) != c) {
+    const Face_handle n = g->neighbor(gi);
+    gi = tr_.tds().mirror_index(g, gi);
+    g = n;
+  }
+  const Face_handle far = g->neighbor(gi);
+  const bool far_mark = far->is_in_domain();
+  // The edge level's record of the split edge, its clusters included.
+  edges_level_.refinement_point(Edge(g, gi));
+  std::vector<Face_handle> before;
+  auto fc = tr_.incident_faces(c), done = fc;
+  do {
+    faces_level_.remove_bad_face(fc);
+    if (Face_handle(fc) != g) before.push_back(fc);
+  } while (++fc != done);
+  faces_level_.remove_bad_face(far);
+  g->set_constraint(gi, false);
+  far->set_constraint(tr_.tds().mirror_index(g, gi), false);
+  tr_.propagating_flip(g, gi);
+  // The faces now at c that were not there are on the far side of a-c-b.
+  fc = tr_.incident_faces(c);
+  done = fc;
+  do {
+    if (!tr_.is_infinite(fc) && std::find(before.begin(), before.end(), Face_handle(fc)) == before.end())
+      fc->set_in_domain(far_mark);
+  } while (++fc != done);
+  edges_level_.after_insertion(c, null_visitor_);
+  faces_level_.compute_new_bad_faces(c);
+}
+
+Mesher::Try Mesher::refine_one_edge() {
+  while (!edges_level_.no_longer_element_to_refine()) {
+    Edge e = edges_level_.get_next_element();
+    Vertex_handle c = vertex_almost_on(e);
+    if (c != Vertex_handle()) {
+      split_at_vertex(e, c);
+      return Try::DONE;
+    }
+    auto& visitor = visitor_.previous_level();
+    const Point p = edges_level_.refinement_point(e);
+    edges_level_.before_conflicts(e, p, visitor);
+    Zone zone;
+    if (!edge_zone(p, e, zone) || !star_is_valid(p, zone)) {
+      // Refused by the guard: the edge waits until its surroundings change.
+      edges_level_.pop_next_element();
+      return Try::DONE;
+    }
+    const auto result = edges_level_.test_point_conflict(p, zone);
+    if (result != CGAL::NO_CONFLICT) {
+      edges_level_.after_no_insertion(e, p, zone, visitor);
+      if (result == CGAL::CONFLICT_AND_ELEMENT_SHOULD_BE_DROPPED)
+        edges_level_.pop_next_element();
+      continue;
+    }
+    edges_level_.before_insertion(e, p, zone, visitor);
+    Vertex_handle v = edges_level_.insert(p, zone);
+    edges_level_.after_insertion(v, visitor);
+    return Try::DONE;
+  }
+  return Try::NONE;
+}
+
 bool Mesher::step() {
   while (!faces_level_.is_algorithm_done()) {
-    if (edges_level_.try_to_insert_one_point(visitor_.previous_level())) return true;
+    if (refine_one_edge() == Try::DONE) return true;
     if (faces_level_.no_longer_element_to_refine()) continue;
     Face_handle f = faces_level_.get_next_element();
+    // A face too flat for a circumcenter cannot be refined.
+    Point c;
+    if (!usable_circumcenter(f, c)) {
+      faces_level_.pop_next_element();
+      return true;
+    }
     // One try at the face, as the face level makes it, keeping sight of
     // whether the face was in conflict with its own refinement point.
     const Point p = faces_level_.refinement_point(f);
@@ -75,6 +239,11 @@ bool Mesher::step() {
         faces_level_.pop_next_element();
       }
       continue;
+    }
+    if (!star_is_valid(p, zone)) {
+      faces_level_.after_no_insertion(f, p, zone, visitor_);
+      faces_level_.pop_next_element();
+      return true;
     }
     const bool in_conflict =
         std::find(zone.faces.begin(), zone.faces.end(), f) != zone.faces.end();

@@ -33,10 +33,26 @@ class Mesher {
 
   // Whether any edge or face still needs work.
   bool work_remains() { return !faces_level_.is_algorithm_done(); }
-  // Inserts one point; false when no work remains.
+  // Inserts one point, or makes one try that adds no vertex (an edge split
+  // at an existing vertex, a point refused by the insertion guard); false
+  // when no work remains.
   bool step();
 
  private:
+  using Zone = CGAL::Triangulation_mesher_level_traits_2<CDT>::Zone;
+  enum class Try { NONE, DONE };
+  // One try of the edge level at its queue; NONE when no edge waits.
+  Try refine_one_edge();
+  // The conflict zone of the split point p of the constrained edge e, as the
+  // edge level builds it; false where that level would fail an assertion.
+  bool edge_zone(const Point& p, const Edge& e, Zone& zone) const;
+  // The vertex opposite e that lies almost on it, if any.
+  Vertex_handle vertex_almost_on(const Edge& e) const;
+  // Splits the constrained edge e at the existing vertex c.
+  void split_at_vertex(const Edge& e, Vertex_handle c);
+  // Whether the star of p over the zone would consist of counterclockwise faces.
+  bool star_is_valid(const Point& p, const Zone& zone) const;
+
   CDT& tr_;
   MeshCriteria criteria_;
   CGAL::Null_mesher_level null_level_;

@@ -35,33 +35,12 @@ hull_area <- function(x, y) {
   abs(sum(x[h] * c(y[h][-1], y[h][1]) - c(x[h][-1], x[h][1]) * y[h])) / 2
 }
 
-# Whole-mesh invariants that every mutation must keep.
+# Whole-mesh invariants that every mutation must keep; the checker is shared
+# with the fuzz harness.
+source(system.file("fuzz", "check.R", package = "vorabel"), local = TRUE)
+
 expect_valid_mesh <- function(mesh) {
-  tb <- vora_tables(mesh)
-  v <- tb$vertices
-  n <- vora_counts(mesh)
-  expect_false(anyDuplicated(v$id) > 0)
-  expect_true(all(v$id >= 1))
-  expect_equal(nrow(v), n$input + n$crossing + n$steiner)
-  expect_true(all(v$origin %in% 0:2))
-  tr <- tb$triangles
-  if (nrow(tr)) {
-    expect_true(all(unlist(tr[1:3]) >= 1 & unlist(tr[1:3]) <= nrow(v)))
-    expect_true(all(tri_area(v, tr) > 0))
-  }
-  s <- tb$segments
-  if (nrow(s)) {
-    expect_true(all(s$v0 >= 1 & s$v1 <= nrow(v)))
-    expect_true(all(v$id[s$v0] < v$id[s$v1]))
-    expect_true(all(s$count >= 1))
-  }
-  # Every live segment runs between two live vertices.
-  segs <- vora_input_segments(mesh)
-  expect_equal(nrow(segs), n$segments)
-  if (nrow(segs)) {
-    key <- paste(v$x, v$y)
-    expect_true(all(paste(segs[, 1], segs[, 2]) %in% key))
-    expect_true(all(paste(segs[, 3], segs[, 4]) %in% key))
-  }
-  invisible(tb)
+  found <- mesh_violations(mesh)
+  expect(length(found) == 0, paste(c("invalid mesh:", found), collapse = "\n  "))
+  invisible(attr(found, "tables"))
 }

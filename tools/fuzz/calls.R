@@ -1,0 +1,34 @@
+# What the fuzz sequences and their replay scripts share: how a call is run
+# and which errors are refusals of the input rather than faults.
+
+refusal_patterns <- c(
+  "^`", "is not in the mesh", "^no segment between vertices",
+  "lies inside a constraint; remove that segment first",
+  "^need at least three non-collinear vertices to refine",
+  "^call vora_refine\\(\\) first to set the criteria",
+  "^infinite coordinates are not allowed", "^missing coordinates are not allowed"
+)
+
+is_refusal <- function(message) any(vapply(refusal_patterns, grepl, logical(1), x = message))
+
+# Runs one call; returns "ok", "refused" or the unexpected error's message.
+run_call <- function(code, env) {
+  r <- tryCatch({
+    eval(parse(text = code), env)
+    "ok"
+  }, error = function(e) {
+    msg <- conditionMessage(e)
+    if (is_refusal(msg)) "refused" else paste("error:", msg)
+  })
+  r
+}
+
+# In a replay: runs the call, then stops at the first unexpected error or
+# broken invariant.
+replay_call <- function(code, env) {
+  r <- run_call(code, env)
+  if (startsWith(r, "error:")) stop(r, call. = FALSE)
+  found <- mesh_violations(env$m)
+  if (length(found)) stop("invalid mesh: ", paste(found, collapse = "; "), call. = FALSE)
+  invisible(r)
+}
