@@ -59,11 +59,28 @@ Vertex_handle constraint_last(const Mesh&, const Constraint_id& c) {
   return c.vl_ptr()->back().vertex();
 }
 
-Constraint_id insert_numbered_constraint(Mesh& mesh, Vertex_handle a, Vertex_handle b) {
-  test_fault_point(mesh);
-  Constraint_id c = mesh.cdt.insert_constraint(a, b);
+namespace {
+
+Constraint_id numbered(Mesh& mesh, Constraint_id c) {
   mesh.constraint_numbers.number[c.vl_ptr()] = mesh.constraint_numbers.next++;
   return c;
+}
+
+}  // namespace
+
+Constraint_id insert_numbered_constraint(Mesh& mesh, Vertex_handle a, Vertex_handle b) {
+  test_fault_point(mesh);
+  return numbered(mesh, mesh.cdt.insert_segment(a, b));
+}
+
+Constraint_id insert_numbered_polyline(Mesh& mesh, const std::vector<Vertex_handle>& vs) {
+  test_fault_point(mesh);
+  return numbered(mesh, mesh.cdt.insert_along(vs));
+}
+
+std::vector<Vertex_handle> constraint_vertices(const Mesh& mesh, const Constraint_id& c) {
+  return std::vector<Vertex_handle>(mesh.cdt.vertices_in_constraint_begin(c),
+                                    mesh.cdt.vertices_in_constraint_end(c));
 }
 
 void remove_numbered_constraint(Mesh& mesh, const Constraint_id& c) {

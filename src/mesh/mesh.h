@@ -82,8 +82,8 @@ struct Mesh {
   std::int32_t n_inserted = 0;
   bool budget_hit = false;
   bool stalled = false;
-  bool refining = false;      // a refinement run is under way on this mesh
-  bool initial_scan = false;  // the engine is scanning the whole domain
+  bool refining = false;        // a refinement run is under way on this mesh
+  bool initial_scan = false;    // the engine is scanning the whole domain
   std::size_t removed_ids = 0;  // slots of vertex_by_id emptied by removals
   std::unique_ptr<Mesher, MesherDeleter> mesher;
 
@@ -109,5 +109,9 @@ Vertex_handle constraint_last(const Mesh& mesh, const Constraint_id& c);
 
 // Inserts a constraint between two vertices and numbers it.
 Constraint_id insert_numbered_constraint(Mesh& mesh, Vertex_handle a, Vertex_handle b);
+// Inserts one constraint through the vertices in order and numbers it.
+Constraint_id insert_numbered_polyline(Mesh& mesh, const std::vector<Vertex_handle>& vs);
+// The vertex list of a constraint, first to last.
+std::vector<Vertex_handle> constraint_vertices(const Mesh& mesh, const Constraint_id& c);
 // Removes a constraint from the triangulation and forgets its number.
 void remove_numbered_constraint(Mesh& mesh, const Constraint_id& c);

@@ -5,12 +5,26 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
-// The constraints that pass through v, found from its incident constrained edges.
-std::set<Constraint_id, ConstraintLess> constraints_through(Mesh& mesh, Vertex_handle v) {
-  std::set<Constraint_id, ConstraintLess> out{ConstraintLess{&mesh.constraint_numbers}};
+// The crossing vertices whose standing a removal may have changed, by id.
+using WorkList = std::set<std::int32_t>;
+
+void note_crossings(const Mesh& mesh, const Constraint_id& c, WorkList& work) {
+  for (auto it = mesh.cdt.vertices_in_constraint_begin(c);
+       it != mesh.cdt.vertices_in_constraint_end(c); ++it) {
+    const std::int32_t id = (*it)->info().id;
+    if (id > 0 && mesh.origin_by_id[id - 1] == ORIGIN_CROSSING) work.insert(id);
+  }
+}
+
+// The constraints that pass through v, each once, found from its incident
+// constrained edges.
+std::vector<Constraint_id> constraints_through(const Mesh& mesh, Vertex_handle v) {
+  std::vector<Constraint_id> out;
   if (mesh.cdt.dimension() < 1) return out;
   auto ec = mesh.cdt.incident_edges(v), done = ec;
   if (ec == nullptr) return out;
@@ -20,7 +34,8 @@ std::set<Constraint_id, ConstraintLess> constraints_through(Mesh& mesh, Vertex_h
     Vertex_handle b = ec->first->vertex(CDT::cw(ec->second));
     for (auto ctx = mesh.cdt.contexts_begin(a, b); ctx != mesh.cdt.contexts_end(a, b);
          ++ctx) {
-      out.insert(ctx->id());
+      const Constraint_id id = ctx->id();
+      if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
     }
   } while (++ec != done);
   return out;
@@ -35,11 +50,122 @@ void remove_vertex(Mesh& mesh, Vertex_handle v) {
   }
 }
 
-// Gives ids to vertices that re-routed segments created, so none reaches a reader.
-void finish_removal(Mesh& mesh) {
-  prune_crossings(mesh);
+// Removes live segment s and notes the crossing vertices on it. The registry
+// slot is emptied before the triangulation frees the constraint.
+void remove_segment(Mesh& mesh, std::int32_t s, WorkList& work) {
+  Constraint_id c = mesh.segment_registry[s - 1];
+  mesh.segment_registry[s - 1] = Constraint_id();
+  mesh.segment_of_constraint.erase(c);
+  note_crossings(mesh, c, work);
+  remove_numbered_constraint(mesh, c);
+}
+
+int constrained_degree(const Mesh& mesh, Vertex_handle v) {
+  int n = 0;
+  auto ec = mesh.cdt.incident_edges(v), done = ec;
+  if (ec == nullptr) return 0;
+  do {
+    if (mesh.cdt.is_constrained(*ec)) ++n;
+  } while (++ec != done);
+  return n;
+}
+
+// The live segments through crossing vertex w when w joins nothing any more:
+// every constraint through w is a live segment that passes it (none ends
+// there), and all of them run along the same two constrained edges, so no
+// two cross at w. Empty when w is still a crossing or held otherwise.
+std::vector<std::int32_t> stranded_segments(const Mesh& mesh, Vertex_handle w) {
+  std::vector<std::int32_t> segments;
+  if (constrained_degree(mesh, w) != 2) return segments;
+  for (const Constraint_id& c : constraints_through(mesh, w)) {
+    auto it = mesh.segment_of_constraint.find(c);
+    if (it == mesh.segment_of_constraint.end() || constraint_first(mesh, c) == w ||
+        constraint_last(mesh, c) == w) {
+      return {};
+    }
+    segments.push_back(it->second);
+  }
+  std::sort(segments.begin(), segments.end());
+  return segments;
+}
+
+// Lays the segments again along their vertex lists without w, and removes w.
+// No crossing is recomputed, so each keeps every other vertex it had. A
+// segment that cannot be laid again stays removed, and the error names it.
+void reroute_without(Mesh& mesh, const std::vector<std::int32_t>& segments,
+                     Vertex_handle w) {
+  std::vector<std::vector<Vertex_handle>> paths;
+  for (std::int32_t s : segments) {
+    const Constraint_id c = mesh.segment_registry[s - 1];
+    paths.push_back(constraint_vertices(mesh, c));
+    auto& path = paths.back();
+    path.erase(std::remove(path.begin(), path.end(), w), path.end());
+    mesh.segment_registry[s - 1] = Constraint_id();
+    mesh.segment_of_constraint.erase(c);
+    remove_numbered_constraint(mesh, c);
+  }
+  if (!has_constrained_incident_edge(mesh, w)) remove_vertex(mesh, w);
+  std::int32_t failed = 0;
+  std::string why;
+  for (std::size_t k = 0; k < segments.size(); ++k) {
+    const std::int32_t s = segments[k];
+    try {
+      Constraint_id fresh = insert_numbered_polyline(mesh, paths[k]);
+      mesh.segment_registry[s - 1] = fresh;
+      mesh.segment_of_constraint[fresh] = s;
+    } catch (const std::exception& e) {
+      if (failed == 0) {
+        failed = s;
+        why = e.what();
+      }
+    }
+  }
+  if (failed != 0) {
+    fail("segment %d was removed: laying it again without a stale crossing failed: %s",
+         static_cast<int>(failed), why.c_str());
+  }
+}
+
+// Prunes the crossing vertices of the work list, in id order.
+void prune_work(Mesh& mesh, WorkList& work) {
+  while (!work.empty()) {
+    const std::int32_t id = *work.begin();
+    work.erase(work.begin());
+    Vertex_handle w = mesh.vertex_by_id[id - 1];
+    if (w == Vertex_handle() || mesh.origin_by_id[id - 1] != ORIGIN_CROSSING) continue;
+    if (!has_constrained_incident_edge(mesh, w)) {
+      remove_vertex(mesh, w);
+      continue;
+    }
+    const std::vector<std::int32_t> segments = stranded_segments(mesh, w);
+    if (!segments.empty()) reroute_without(mesh, segments, w);
+  }
+}
+
+// Prunes what the removals of a call left, and gives ids to any vertex a
+// re-routed segment made, so none reaches a reader.
+void finish_removal(Mesh& mesh, WorkList& work) {
+  prune_work(mesh, work);
   Snapshot none;
   assign_missing_ids(mesh, none, ORIGIN_CROSSING);
+}
+
+// Runs a removal call; when it stops part-way, the crossings of what it
+// already removed are pruned before the failure goes on.
+template <typename Body>
+void with_pruning(Mesh& mesh, Body body) {
+  WorkList work;
+  try {
+    body(work);
+  } catch (...) {
+    try {
+      finish_removal(mesh, work);
+    } catch (...) {
+      // The first failure is the one to report.
+    }
+    throw;
+  }
+  finish_removal(mesh, work);
 }
 
 }  // namespace
@@ -55,10 +181,7 @@ bool has_constrained_incident_edge(const Mesh& mesh, Vertex_handle v) {
 }
 
 void remove_segment(Mesh& mesh, std::int32_t s) {
-  Constraint_id c = mesh.segment_registry[s - 1];
-  mesh.segment_of_constraint.erase(c);
-  remove_numbered_constraint(mesh, c);
-  mesh.segment_registry[s - 1] = Constraint_id();
+  with_pruning(mesh, [&](WorkList& work) { remove_segment(mesh, s, work); });
 }
 
 std::int32_t remove_segments(Mesh& mesh, const int* from, std::size_t n, const int* to,
@@ -66,103 +189,73 @@ std::int32_t remove_segments(Mesh& mesh, const int* from, std::size_t n, const i
   ensure_editable(mesh);
   drop_mesher(mesh);
   if (nto < n) fail("to must have one value per from");
-  for (std::size_t i = 0; i < nids; ++i) {
-    if (!segment_is_live(mesh, ids[i])) fail("segment %d is not in the mesh", ids[i]);
-    remove_segment(mesh, ids[i]);
-  }
-  for (std::size_t j = 0; j < n; ++j) {
-    Vertex_handle a = vertex_of_id(mesh, from[j]);
-    if (a == Vertex_handle()) fail("vertex id %d is not in the mesh", from[j]);
-    Vertex_handle b = vertex_of_id(mesh, to[j]);
-    if (b == Vertex_handle()) fail("vertex id %d is not in the mesh", to[j]);
-    std::int32_t found = 0;
-    for (std::size_t s = mesh.segment_registry.size(); s >= 1 && found == 0; --s) {
-      const Constraint_id& c = mesh.segment_registry[s - 1];
-      if (c == Constraint_id()) continue;
-      Vertex_handle f = constraint_first(mesh, c), l = constraint_last(mesh, c);
-      if ((f == a && l == b) || (f == b && l == a)) found = static_cast<std::int32_t>(s);
+  with_pruning(mesh, [&](WorkList& work) {
+    for (std::size_t i = 0; i < nids; ++i) {
+      if (!segment_is_live(mesh, ids[i])) fail("segment %d is not in the mesh", ids[i]);
+      remove_segment(mesh, ids[i], work);
     }
-    if (found == 0) fail("no segment between vertices %d and %d", from[j], to[j]);
-    remove_segment(mesh, found);
-  }
-  finish_removal(mesh);
+    for (std::size_t j = 0; j < n; ++j) {
+      Vertex_handle a = vertex_of_id(mesh, from[j]);
+      if (a == Vertex_handle()) fail("vertex id %d is not in the mesh", from[j]);
+      Vertex_handle b = vertex_of_id(mesh, to[j]);
+      if (b == Vertex_handle()) fail("vertex id %d is not in the mesh", to[j]);
+      std::int32_t found = 0;
+      for (std::size_t s = mesh.segment_registry.size(); s >= 1 && found == 0; --s) {
+        const Constraint_id& c = mesh.segment_registry[s - 1];
+        if (c == Constraint_id()) continue;
+        Vertex_handle f = constraint_first(mesh, c), l = constraint_last(mesh, c);
+        if ((f == a && l == b) || (f == b && l == a))
+          found = static_cast<std::int32_t>(s);
+      }
+      if (found == 0) fail("no segment between vertices %d and %d", from[j], to[j]);
+      remove_segment(mesh, found, work);
+    }
+  });
   return static_cast<std::int32_t>(nids + n);
 }
 
 std::int32_t remove_points(Mesh& mesh, const int* ids, std::size_t n) {
   ensure_editable(mesh);
   drop_mesher(mesh);
-  for (std::size_t i = 0; i < n; ++i) {
-    const int v = ids[i];
-    Vertex_handle w = vertex_of_id(mesh, v);
-    if (w == Vertex_handle()) fail("vertex id %d is not in the mesh", v);
-    for (std::size_t s = 1; s <= mesh.segment_registry.size(); ++s) {
-      const Constraint_id& c = mesh.segment_registry[s - 1];
-      if (c == Constraint_id()) continue;
-      if (constraint_first(mesh, c) == w || constraint_last(mesh, c) == w) {
-        remove_segment(mesh, static_cast<std::int32_t>(s));
+  with_pruning(mesh, [&](WorkList& work) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const int v = ids[i];
+      Vertex_handle w = vertex_of_id(mesh, v);
+      if (w == Vertex_handle()) fail("vertex id %d is not in the mesh", v);
+      for (std::size_t s = 1; s <= mesh.segment_registry.size(); ++s) {
+        const Constraint_id& c = mesh.segment_registry[s - 1];
+        if (c == Constraint_id()) continue;
+        if (constraint_first(mesh, c) == w || constraint_last(mesh, c) == w) {
+          remove_segment(mesh, static_cast<std::int32_t>(s), work);
+        }
       }
+      std::vector<Constraint_id> hull_through;
+      for (const Constraint_id& c : mesh.hull_constraints) {
+        auto b = mesh.cdt.vertices_in_constraint_begin(c),
+             e = mesh.cdt.vertices_in_constraint_end(c);
+        if (std::find(b, e, w) != e) hull_through.push_back(c);
+      }
+      for (const Constraint_id& c : hull_through) {
+        note_crossings(mesh, c, work);
+        mesh.hull_constraints.erase(c);
+        remove_numbered_constraint(mesh, c);
+      }
+      if (has_constrained_incident_edge(mesh, w)) {
+        fail("vertex %d lies inside a constraint; remove that segment first", v);
+      }
+      remove_vertex(mesh, w);
     }
-    std::vector<Constraint_id> hull_through;
-    for (const Constraint_id& c : mesh.hull_constraints) {
-      auto b = mesh.cdt.vertices_in_constraint_begin(c),
-           e = mesh.cdt.vertices_in_constraint_end(c);
-      if (std::find(b, e, w) != e) hull_through.push_back(c);
-    }
-    for (const Constraint_id& c : hull_through) {
-      mesh.hull_constraints.erase(c);
-      remove_numbered_constraint(mesh, c);
-    }
-    if (has_constrained_incident_edge(mesh, w)) {
-      fail("vertex %d lies inside a constraint; remove that segment first", v);
-    }
-    remove_vertex(mesh, w);
-  }
-  finish_removal(mesh);
+  });
   return static_cast<std::int32_t>(n);
 }
 
 void prune_crossings(Mesh& mesh) {
-  std::size_t id = 1;
-  while (id <= mesh.vertex_by_id.size()) {
-    Vertex_handle w = mesh.vertex_by_id[id - 1];
-    if (w == Vertex_handle() || mesh.origin_by_id[id - 1] != ORIGIN_CROSSING) {
-      ++id;
-      continue;
+  WorkList work;
+  for (std::size_t id = 1; id <= mesh.vertex_by_id.size(); ++id) {
+    if (mesh.vertex_by_id[id - 1] != Vertex_handle() &&
+        mesh.origin_by_id[id - 1] == ORIGIN_CROSSING) {
+      work.insert(static_cast<std::int32_t>(id));
     }
-    if (!has_constrained_incident_edge(mesh, w)) {
-      remove_vertex(mesh, w);
-      id = 1;
-      continue;
-    }
-    // The live segments through w, found from the constraints at w.
-    bool ends_here = false;
-    int live = 0;
-    std::int32_t s = 0;
-    for (const Constraint_id& c : constraints_through(mesh, w)) {
-      auto it = mesh.segment_of_constraint.find(c);
-      if (it == mesh.segment_of_constraint.end()) continue;
-      if (constraint_first(mesh, c) == w || constraint_last(mesh, c) == w)
-        ends_here = true;
-      ++live;
-      s = std::max(s, it->second);
-    }
-    if (ends_here || live != 1) {
-      ++id;
-      continue;
-    }
-    Constraint_id c = mesh.segment_registry[s - 1];
-    Vertex_handle a = constraint_first(mesh, c), b = constraint_last(mesh, c);
-    mesh.segment_of_constraint.erase(c);
-    remove_numbered_constraint(mesh, c);
-    bool removed = false;
-    if (!has_constrained_incident_edge(mesh, w)) {
-      remove_vertex(mesh, w);
-      removed = true;
-    }
-    Constraint_id fresh = insert_numbered_constraint(mesh, a, b);
-    mesh.segment_registry[s - 1] = fresh;
-    mesh.segment_of_constraint[fresh] = s;
-    id = removed ? 1 : id + 1;
   }
+  prune_work(mesh, work);
 }

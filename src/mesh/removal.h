@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-// Removes live segment s.
+// Removes live segment s and prunes the crossings it leaves.
 void remove_segment(Mesh& mesh, std::int32_t s);
 
 // Removes the segments named by id, then those named by endpoint pairs;
@@ -16,8 +16,9 @@ std::int32_t remove_segments(Mesh& mesh, const int* from, std::size_t n, const i
 // Removes vertices with the segments that end at them; returns how many.
 std::int32_t remove_points(Mesh& mesh, const int* ids, std::size_t n);
 
-// Removes crossing vertices that no longer join two input segments and lays
-// the one segment still through such a vertex straight again.
+// Examines every crossing vertex: removes those that no longer join two
+// crossing segments and lays the segments still through them along their
+// vertex lists without them.
 void prune_crossings(Mesh& mesh);
 
 // Whether any edge incident to v is constrained.

@@ -4,9 +4,69 @@
 #include "mesh/guard.h"
 #include "mesh/ids.h"
 
+#include <algorithm>
 #include <map>
+#include <unordered_map>
 
 namespace {
+
+std::uint64_t pair_key(std::int32_t a, std::int32_t b) {
+  if (a > b) std::swap(a, b);
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) |
+         static_cast<std::uint32_t>(b);
+}
+
+// The live segments by their two end vertices, built on first need: a repeat
+// of a segment is only possible where both ends already carry constraints.
+class SegmentsByEnds {
+ public:
+  explicit SegmentsByEnds(const Mesh& mesh) : mesh_(mesh) {}
+
+  // The most recent live segment between a and b, or 0.
+  std::int32_t find(Vertex_handle a, Vertex_handle b) {
+    if (!built_) {
+      if (!mesh_.cdt.are_there_incident_constraints(a) ||
+          !mesh_.cdt.are_there_incident_constraints(b)) {
+        return 0;
+      }
+      build();
+    }
+    auto it = by_ends_.find(pair_key(a->info().id, b->info().id));
+    return it == by_ends_.end() ? 0 : it->second;
+  }
+
+  void add(Vertex_handle a, Vertex_handle b, std::int32_t s) {
+    if (built_) by_ends_[pair_key(a->info().id, b->info().id)] = s;
+  }
+
+ private:
+  void build() {
+    built_ = true;
+    for (std::size_t s = 1; s <= mesh_.segment_registry.size(); ++s) {
+      const Constraint_id& c = mesh_.segment_registry[s - 1];
+      if (c == Constraint_id()) continue;
+      add(constraint_first(mesh_, c), constraint_last(mesh_, c),
+          static_cast<std::int32_t>(s));
+    }
+  }
+
+  const Mesh& mesh_;
+  bool built_ = false;
+  std::unordered_map<std::uint64_t, std::int32_t> by_ends_;
+};
+
+// Inserts the constraint of a new segment from a to b. A repeat of a live
+// segment runs along that segment's current vertex list, so both share every
+// constrained edge and no crossing is computed twice.
+Constraint_id insert_segment_constraint(Mesh& mesh, SegmentsByEnds& index,
+                                        Vertex_handle a, Vertex_handle b) {
+  const std::int32_t prior = index.find(a, b);
+  if (prior == 0) return insert_numbered_constraint(mesh, a, b);
+  std::vector<Vertex_handle> path =
+      constraint_vertices(mesh, mesh.segment_registry[prior - 1]);
+  if (path.front() != a) std::reverse(path.begin(), path.end());
+  return insert_numbered_polyline(mesh, path);
+}
 
 // Replaces the values of the crossing vertices made since id n0 by the mean of
 // the linear interpolations along every segment through them.
@@ -63,6 +123,7 @@ std::vector<std::int32_t> add_segments(Mesh& mesh, const int* from, std::size_t 
     }
   }
   std::vector<std::int32_t> result(n);
+  SegmentsByEnds index(mesh);
   auto number_crossings = [&] {
     const std::int32_t created = assign_missing_ids(mesh, snapshot, ORIGIN_CROSSING);
     if (!mesh.attr_values.empty() && created > 0) average_crossing_attributes(mesh, n0);
@@ -78,10 +139,11 @@ std::vector<std::int32_t> add_segments(Mesh& mesh, const int* from, std::size_t 
             result[i] = NO_SEGMENT;
             continue;
           }
-          Constraint_id c = insert_numbered_constraint(mesh, a, b);
+          Constraint_id c = insert_segment_constraint(mesh, index, a, b);
           mesh.segment_registry.push_back(c);
           const auto s = static_cast<std::int32_t>(mesh.segment_registry.size());
           mesh.segment_of_constraint[c] = s;
+          index.add(a, b, s);
           result[i] = s;
         }
       },

@@ -10,6 +10,7 @@
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 
 #include <cstdint>
+#include <vector>
 
 // Vertex info: the vertex id, 0 until the vertex has been given one.
 struct Vid {
@@ -26,7 +27,36 @@ using Fb = CGAL::Delaunay_mesh_face_base_2<K, Fb1>;
 using TDS = CGAL::Triangulation_data_structure_2<Vb, Fb>;
 using CDT_base =
     CGAL::Constrained_Delaunay_triangulation_2<K, TDS, CGAL::Exact_predicates_tag>;
-using CDT = CGAL::Constrained_triangulation_plus_2<CDT_base>;
+using CDT_plus = CGAL::Constrained_triangulation_plus_2<CDT_base>;
+
+// The plus triangulation with the package's own placement of crossing points:
+// a crossing vertex lies in one of the two faces beside the crossed edge, and
+// every constraint through the place where it lands records the split.
+class CDT : public CDT_plus {
+ public:
+  using CDT_plus::CDT_plus;
+
+  // Inserts a constraint from a to b. When the insertion fails, the new
+  // constraint is taken out again before the exception leaves.
+  Constraint_id insert_segment(Vertex_handle a, Vertex_handle b);
+  // Inserts one constraint through the vertices in order (at least two, no
+  // two neighbours equal); pieces that are constrained edges already are
+  // shared, no walk is made along them.
+  Constraint_id insert_along(const std::vector<Vertex_handle>& vertices);
+
+  // Places the crossing of the constrained edge (f, i) with the piece vaa-vbb
+  // being inserted, and splits every constraint through that place.
+  Vertex_handle intersect(Face_handle f, int i, Vertex_handle vaa,
+                          Vertex_handle vbb) override;
+
+ private:
+  // Takes out a constraint whose insertion stopped part-way.
+  void abandon(Constraint_id c);
+  // Inserts the pieces of a constraint whose hierarchy entry exists.
+  void insert_pieces(Constraint_id c, const std::vector<Vertex_handle>& vertices);
+  std::size_t crossings_left_ =
+      SIZE_MAX;  // crossings the current insertion may still make
+};
 
 using Vertex_handle = CDT::Vertex_handle;
 using Face_handle = CDT::Face_handle;

@@ -1,0 +1,172 @@
+// Constraint insertion that places crossing points where both segments run.
+#include "mesh/mesh.h"  // for CDT, fail
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+// Lattice steps searched around the best crossing estimate for a point inside
+// the two faces beside the crossed edge.
+constexpr int SEARCH_STEPS = 2;
+
+// Whether p lies in the closed union of the two faces beside the edge (f, i),
+// within the span of that edge where p is on its line.
+bool beside_edge(const CDT& t, Face_handle f, int i, const Point& p) {
+  const Point& pc = f->vertex(CDT::cw(i))->point();
+  const Point& pd = f->vertex(CDT::ccw(i))->point();
+  const CGAL::Orientation side = CGAL::orientation(pc, pd, p);
+  if (side == CGAL::COLLINEAR) return CGAL::collinear_are_ordered_along_line(pc, p, pd);
+  if (side == CGAL::RIGHT_TURN) {
+    // f runs (p0, d, c) counterclockwise.
+    if (t.is_infinite(f->vertex(i))) return false;
+    const Point& p0 = f->vertex(i)->point();
+    return CGAL::orientation(p0, pd, p) != CGAL::RIGHT_TURN &&
+           CGAL::orientation(pc, p0, p) != CGAL::RIGHT_TURN;
+  }
+  // The neighbour runs (p1, c, d) counterclockwise.
+  Face_handle g = f->neighbor(i);
+  const int j = t.mirror_index(f, i);
+  if (t.is_infinite(g->vertex(j))) return false;
+  const Point& p1 = g->vertex(j)->point();
+  return CGAL::orientation(p1, pc, p) != CGAL::RIGHT_TURN &&
+         CGAL::orientation(pd, p1, p) != CGAL::RIGHT_TURN;
+}
+
+// x moved by k representable steps (towards +inf for k > 0).
+double step(double x, int k) {
+  const double dir = k > 0 ? std::numeric_limits<double>::infinity()
+                           : -std::numeric_limits<double>::infinity();
+  for (int n = 0; n < std::abs(k); ++n) x = std::nextafter(x, dir);
+  return x;
+}
+
+using EK = K::Exact_kernel;
+using EPoint = EK::Point_2;
+
+EPoint exact_point(const Point& p) { return EPoint(p.x(), p.y()); }
+
+// The exact crossing of the lines through a-b and c-d (they are known to cross).
+EPoint exact_crossing(const Point& pa, const Point& pb, const Point& pc,
+                      const Point& pd) {
+  const EPoint a = exact_point(pa), b = exact_point(pb), c = exact_point(pc),
+               d = exact_point(pd);
+  auto det = [](const EK::Vector_2& v, const EK::Vector_2& w) {
+    return v.x() * w.y() - v.y() * w.x();
+  };
+  const EK::FT t = det(b - c, d - c) / det(a - b, c - d);
+  return b + (a - b) * t;
+}
+
+// The representable point nearest to the exact crossing x that lies beside
+// the edge (f, i), searched within SEARCH_STEPS lattice steps; when none does,
+// the representable point nearest to x wherever it lies.
+Point place_near(const CDT& t, Face_handle f, int i, const EPoint& x) {
+  const Point start(CGAL::to_double(x.x()), CGAL::to_double(x.y()));
+  bool found = false, found_beside = false;
+  Point best;
+  EK::FT best_gap = 0;
+  for (int dx = -SEARCH_STEPS; dx <= SEARCH_STEPS; ++dx) {
+    for (int dy = -SEARCH_STEPS; dy <= SEARCH_STEPS; ++dy) {
+      const Point q(step(start.x(), dx), step(start.y(), dy));
+      const bool beside = beside_edge(t, f, i, q);
+      if (found_beside && !beside) continue;
+      const EK::FT gap = CGAL::squared_distance(exact_point(q), x);
+      if (!found || (beside && !found_beside) || gap < best_gap) {
+        found = true;
+        found_beside = beside;
+        best_gap = gap;
+        best = q;
+      }
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+Vertex_handle CDT::intersect(Face_handle f, int i, Vertex_handle vaa, Vertex_handle vbb) {
+  if (crossings_left_ == 0) {
+    fail(
+        "a segment crosses more constraints than the mesh can hold; the insertion "
+        "was stopped");
+  }
+  --crossings_left_;
+  Vertex_handle vcc = f->vertex(cw(i)), vdd = f->vertex(ccw(i));
+  const Point &pa = vaa->point(), &pb = vbb->point();
+  const Point &pc = vcc->point(), &pd = vdd->point();
+  Point pi;
+  if (!CGAL::intersection(geom_traits(), pa, pb, pc, pd, pi,
+                          CGAL::Exact_predicates_tag())) {
+    // Nearly parallel overlap: the crossing is an end point, as the plus
+    // triangulation decides.
+    return CDT_plus::intersect(f, i, vaa, vbb);
+  }
+  // The rounded point is used when it lies beside the crossed edge; otherwise
+  // the representable point nearest to the exact crossing beside it, or the
+  // one nearest to the crossing wherever it lies: never an end of the crossed
+  // edge that merely happens to be the nearer one.
+  if (!beside_edge(*this, f, i, pi)) {
+    pi = place_near(*this, f, i, exact_crossing(pa, pb, pc, pd));
+  }
+  // Unmark the crossed edge, then insert through the plus triangulation so a
+  // point that lands on a third constrained edge splits that constraint too.
+  CGAL::Constrained_triangulation_2<
+      K, TDS, CGAL::Exact_predicates_tag>::remove_constrained_edge(f, i);
+  Vertex_handle vi = CDT_plus::insert(pi, f);
+  if (vi != vcc && vi != vdd) {
+    hierarchy.split_constraint(vcc, vdd, vi);
+    insert_subconstraint(vcc, vi);
+    insert_subconstraint(vi, vdd);
+  } else {
+    insert_subconstraint(vcc, vdd);
+  }
+  return vi;
+}
+
+Constraint_id CDT::insert_segment(Vertex_handle a, Vertex_handle b) {
+  return insert_along({a, b});
+}
+
+Constraint_id CDT::insert_along(const std::vector<Vertex_handle>& vertices) {
+  Constraint_id c = hierarchy.insert_constraint(vertices[0], vertices[1]);
+  insert_pieces(c, vertices);
+  return c;
+}
+
+void CDT::insert_pieces(Constraint_id c, const std::vector<Vertex_handle>& vertices) {
+  // Each crossing splits an edge of the triangulation, so a sound insertion
+  // makes fewer crossings than the triangulation has edges, about 3n.
+  crossings_left_ = 8 * number_of_vertices() + 1024;
+  try {
+    insert_subconstraint(vertices[0], vertices[1]);
+    for (std::size_t j = 1; j + 1 < vertices.size(); ++j) {
+      hierarchy.append_constraint(c, vertices[j], vertices[j + 1]);
+      insert_subconstraint(vertices[j], vertices[j + 1]);
+    }
+  } catch (...) {
+    crossings_left_ = SIZE_MAX;
+    abandon(c);
+    throw;
+  }
+  crossings_left_ = SIZE_MAX;
+}
+
+void CDT::abandon(Constraint_id c) {
+  try {
+    std::vector<Vertex_handle> vs(hierarchy.vertices_in_constraint_begin(c),
+                                  hierarchy.vertices_in_constraint_end(c));
+    hierarchy.remove_constraint(c);
+    for (std::size_t j = 0; j + 1 < vs.size(); ++j) {
+      if (vs[j] == vs[j + 1] || is_subconstraint(vs[j], vs[j + 1])) continue;
+      Face_handle fh;
+      int k;
+      if (is_edge(vs[j], vs[j + 1], fh, k) && fh->is_constrained(k)) {
+        CDT_base::remove_constrained_edge(fh, k);
+      }
+    }
+  } catch (...) {
+    // The original failure is the one to report.
+  }
+}
