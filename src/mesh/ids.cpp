@@ -3,6 +3,8 @@
 
 #include "cpp11/R.hpp"  // for NA_REAL
 
+#include <vector>
+
 std::int32_t assign_id(Mesh& mesh, Vertex_handle v, std::int32_t origin) {
   mesh.vertex_by_id.push_back(v);
   mesh.origin_by_id.push_back(origin);
@@ -19,12 +21,14 @@ std::int32_t assign_missing_ids(Mesh& mesh, const Snapshot& snapshot,
   // vertices, none lacks an id and the sweep has nothing to visit.
   if (mesh.vertex_by_id.size() - mesh.removed_ids == mesh.cdt.number_of_vertices()) return 0;
   std::int32_t count = 0;
+  std::vector<Pending> pending;
   for (auto v = mesh.cdt.finite_vertices_begin(); v != mesh.cdt.finite_vertices_end();
        ++v) {
     if (v->info().id != 0) continue;
     const std::int32_t id = assign_id(mesh, v, origin);
     ++count;
-    if (snapshot.valid) interpolate_attributes(mesh, snapshot, v->point(), id - 1);
+    if (snapshot.valid) pending.push_back({v->point(), static_cast<std::size_t>(id - 1)});
   }
+  if (!pending.empty()) interpolate_attributes(mesh, snapshot, pending);
   return count;
 }

@@ -1,7 +1,14 @@
 // Linear interpolation of attributes over the triangulation before a change.
 #include "mesh/interpolate.h"
 
+#include "mesh/nearest.h"
+
+#include <CGAL/Spatial_sort_traits_adapter_2.h>
+#include <CGAL/hilbert_sort.h>
+#include <CGAL/property_map.h>
+
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -90,47 +97,73 @@ bool hull_edge_rule(const CDT_base& snap, const Point& p, Blend& out) {
   return true;
 }
 
-bool nearest_rule(const CDT_base& snap, const Point& p, Blend& out) {
-  SVertex best;
-  double best_d = 0;
-  for (auto v = snap.finite_vertices_begin(); v != snap.finite_vertices_end(); ++v) {
-    const double dx = v->point().x() - p.x(), dy = v->point().y() - p.y();
-    const double d2 = dx * dx + dy * dy;
-    if (best == SVertex() || d2 < best_d) {
-      best = v;
-      best_d = d2;
-    }
-  }
-  if (best == SVertex() || !has_id(best)) return false;
-  out.n = 1;
-  out.v[0] = best;
-  out.w[0] = 1;
-  return true;
-}
+// The sources of one sweep: the snapshot, the face where the next location
+// starts, and the nearest-vertex index, built on first use.
+struct Sources {
+  const CDT_base& snap;
+  CDT_base::Face_handle hint;
+  std::unique_ptr<NearestIndex> index;
 
-// Picks the first interpolation rule that applies to p.
-bool choose_sources(const CDT_base& snap, const Point& p, Blend& out) {
-  if (snap.dimension() <= 0) {
-    if (snap.number_of_vertices() == 0) return false;
-    SVertex v = snap.finite_vertices_begin();
-    if (has_id(v)) {
+  // The nearest old vertex that carries an id; an id-less one is never a source.
+  bool nearest_rule(const Point& p, Blend& out) {
+    if (!index) index = std::make_unique<NearestIndex>(snap);
+    SVertex best = index->nearest(p);
+    if (best == SVertex()) return false;
+    out.n = 1;
+    out.v[0] = best;
+    out.w[0] = 1;
+    return true;
+  }
+
+  // The face that contains p, found from the last located face. Strictly
+  // inside a face the answer is that face whatever the start; on an edge or a
+  // vertex several faces qualify and the location from scratch decides, so
+  // that no result depends on the order of the sweep.
+  CDT_base::Face_handle locate(const Point& p) {
+    CDT_base::Locate_type type;
+    int index_in_face;
+    CDT_base::Face_handle f = snap.locate(p, type, index_in_face, hint);
+    hint = f;
+    if (type == CDT_base::EDGE || type == CDT_base::VERTEX) f = snap.locate(p);
+    return f;
+  }
+
+  // Picks the first interpolation rule that applies to p.
+  bool choose(const Point& p, Blend& out) {
+    if (snap.dimension() <= 0) {
+      if (snap.number_of_vertices() == 0) return false;
+      SVertex v = snap.finite_vertices_begin();
+      if (!has_id(v)) return false;
       out.n = 1;
       out.v[0] = v;
       out.w[0] = 1;
       return true;
     }
-    return nearest_rule(snap, p, out);
-  }
-  if (snap.dimension() == 2) {
-    CDT_base::Face_handle f = snap.locate(p);
-    bool degenerate = false;
-    const bool infinite = snap.is_infinite(f);
-    if (!infinite && triangle_rule(f, p, out, degenerate)) return true;
-    if (infinite || degenerate) {
-      if (hull_edge_rule(snap, p, out)) return true;
+    if (snap.dimension() == 2) {
+      CDT_base::Face_handle f = locate(p);
+      bool degenerate = false;
+      const bool infinite = snap.is_infinite(f);
+      if (!infinite && triangle_rule(f, p, out, degenerate)) return true;
+      if (infinite || degenerate) {
+        if (hull_edge_rule(snap, p, out)) return true;
+      }
     }
+    return nearest_rule(p, out);
   }
-  return nearest_rule(snap, p, out);
+};
+
+// Positions of the pending points along a Hilbert curve, so that each location
+// starts next to the previous one.
+std::vector<std::size_t> spatial_order(const std::vector<Pending>& pending) {
+  std::vector<Point> points;
+  points.reserve(pending.size());
+  for (const Pending& q : pending) points.push_back(q.p);
+  std::vector<std::size_t> order(pending.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  using Traits =
+      CGAL::Spatial_sort_traits_adapter_2<K, CGAL::Pointer_property_map<Point>::type>;
+  CGAL::hilbert_sort(order.begin(), order.end(), Traits(CGAL::make_property_map(points)));
+  return order;
 }
 
 }  // namespace
@@ -144,18 +177,22 @@ void take_snapshot(const Mesh& mesh, Snapshot& snapshot) {
   snapshot.copy = static_cast<const CDT_base&>(mesh.cdt);
 }
 
-void interpolate_attributes(Mesh& mesh, const Snapshot& snapshot, const Point& p,
-                            std::size_t row) {
-  Blend b;
-  if (!choose_sources(snapshot.copy, p, b)) return;
-  for (auto& column : mesh.attr_values) {
-    double value;
-    if (b.n == 1) {
-      value = column[b.v[0]->info().id - 1];
-    } else {
-      value = column[b.v[0]->info().id - 1] * b.w[0];
-      for (int i = 1; i < b.n; ++i) value += column[b.v[i]->info().id - 1] * b.w[i];
+void interpolate_attributes(Mesh& mesh, const Snapshot& snapshot,
+                            const std::vector<Pending>& pending) {
+  Sources sources{snapshot.copy, CDT_base::Face_handle(), nullptr};
+  for (std::size_t i : spatial_order(pending)) {
+    Blend b;
+    if (!sources.choose(pending[i].p, b)) continue;
+    const std::size_t row = pending[i].row;
+    for (auto& column : mesh.attr_values) {
+      double value;
+      if (b.n == 1) {
+        value = column[b.v[0]->info().id - 1];
+      } else {
+        value = column[b.v[0]->info().id - 1] * b.w[0];
+        for (int j = 1; j < b.n; ++j) value += column[b.v[j]->info().id - 1] * b.w[j];
+      }
+      column[row] = value;
     }
-    column[row] = value;
   }
 }
