@@ -107,12 +107,22 @@ attribute_matrix <- function(names, attributes, n, source = NULL) {
 #' vora_add_points(m, c(0, 1, 0), c(0, 0, 1), data.frame(z = 1:3))
 #' @export
 vora_add_points <- function(mesh, x, y = NULL, attributes = NULL) {
+  p <- prepare_points(mesh, x, y, attributes)
+  .Call(`_vorabel_vora_add_points_cpp`, mesh, p$x, p$y, p$pa)
+}
+
+# Coordinates and attribute matrix of a batch of points, checked in full so
+# that a refused batch adds nothing.
+prepare_points <- function(mesh, x, y, attributes) {
   check_mesh(mesh)
   xy <- point_coords(x, y)
+  if (!all(is.finite(c(xy$x, xy$y)))) {
+    arg_error(if (is.null(y)) "x" else "x` and `y", "must be finite numbers (no NA, NaN or Inf)")
+  }
   n <- length(xy$x)
   source <- if (is.data.frame(x)) x else if (is.matrix(x)) as.data.frame(x) else NULL
-  pa <- attribute_matrix(vora_attribute_names(mesh), attributes, n, source)
-  .Call(`_vorabel_vora_add_points_cpp`, mesh, xy$x, xy$y, pa)
+  xy$pa <- attribute_matrix(vora_attribute_names(mesh), attributes, n, source)
+  xy
 }
 
 #' Add segments
@@ -138,6 +148,7 @@ vora_add_segments <- function(mesh, from, to = NULL) {
   from <- as_ids(from, "from")
   to <- as_ids(to, "to")
   if (length(from) != length(to)) arg_error("to", "must have the same length as `from`")
+  if (anyNA(from) || anyNA(to)) arg_error(if (anyNA(from)) "from" else "to", "must not hold NA ids")
   .Call(`_vorabel_vora_add_segments_cpp`, mesh, from, to)
 }
 
@@ -153,8 +164,9 @@ vora_add_segments <- function(mesh, from, to = NULL) {
 #' vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3))
 #' @export
 vora_add_polygon <- function(mesh, x, y = NULL, attributes = NULL) {
-  ids <- vora_add_points(mesh, x, y, attributes)
-  if (length(ids) < 3) arg_error("x", "must hold at least three points")
+  p <- prepare_points(mesh, x, y, attributes)
+  if (nrow(unique(cbind(p$x, p$y))) < 3) arg_error("x", "must hold at least three distinct points")
+  ids <- .Call(`_vorabel_vora_add_points_cpp`, mesh, p$x, p$y, p$pa)
   segs <- vora_add_segments(mesh, ids, c(ids[-1], ids[1]))
   list(vertices = ids, segments = segs)
 }
@@ -177,7 +189,51 @@ vora_remove_segments <- function(mesh, ids = NULL, from = NULL, to = NULL) {
   from <- as_ids(from, "from")
   to <- as_ids(to, "to")
   if (length(from) != length(to)) arg_error("to", "must have the same length as `from`")
+  check_removable_segments(mesh, ids, from, to)
   invisible(.Call(`_vorabel_vora_remove_segments_cpp`, mesh, from, to, ids))
+}
+
+# Refuses a removal that names a segment or vertex the mesh lacks, before
+# anything is removed. The segments table names every live segment unless one
+# lies wholly along an older one; only then can an id not be confirmed here.
+check_removable_segments <- function(mesh, ids, from, to) {
+  if (!length(ids) && !length(from)) return(invisible())
+  tb <- vora_tables(mesh, "all")
+  ends <- vora_input_segments(mesh)
+  known <- sort(unique(stats::na.omit(tb$segments$segment)))
+  exact <- length(known) == nrow(ends)
+  bad <- ids[is.na(ids) | ids < 1 | duplicated(ids) | (exact & !ids %in% known)]
+  if (length(bad)) arg_error("ids", "names segments not in the mesh: ", id_list(bad))
+  if (!length(from)) return(invisible())
+  check_vertex_ids(tb$vertices, c(from, to), "from` and `to")
+  if (exact) ends <- ends[!known %in% ids, , drop = FALSE]
+  v <- tb$vertices
+  key <- function(a, b) paste(pmin(a, b), pmax(a, b))
+  end_key <- function(x, y) paste(x, y, sep = ",")
+  have <- table(key(end_key(ends[, 1], ends[, 2]), end_key(ends[, 3], ends[, 4])))
+  at <- function(id) {
+    r <- match(id, v$id)
+    end_key(v$x[r], v$y[r])
+  }
+  want <- key(at(from), at(to))
+  short <- vapply(seq_along(want), function(j) {
+    sum(want[seq_len(j)] == want[j]) > (if (want[j] %in% names(have)) have[[want[j]]] else 0)
+  }, logical(1))
+  if (any(short)) {
+    j <- which(short)[1]
+    arg_error("from", "and `to` name no segment between vertices ", from[j], " and ", to[j])
+  }
+  invisible()
+}
+
+check_vertex_ids <- function(vertices, ids, arg) {
+  bad <- ids[is.na(ids) | !ids %in% vertices$id]
+  if (length(bad)) arg_error(arg, "names vertices not in the mesh: ", id_list(unique(bad)))
+}
+
+id_list <- function(ids) {
+  s <- ifelse(is.na(ids), "NA", as.character(ids))
+  paste(c(utils::head(s, 5), if (length(s) > 5) "..."), collapse = ", ")
 }
 
 #' Remove points
@@ -194,7 +250,12 @@ vora_remove_segments <- function(mesh, ids = NULL, from = NULL, to = NULL) {
 #' @export
 vora_remove_points <- function(mesh, ids) {
   check_mesh(mesh)
-  invisible(.Call(`_vorabel_vora_remove_points_cpp`, mesh, as_ids(ids, "ids")))
+  ids <- as_ids(ids, "ids")
+  if (length(ids)) {
+    check_vertex_ids(vora_vertices(mesh), ids, "ids")
+    if (anyDuplicated(ids)) arg_error("ids", "names a vertex twice: ", id_list(ids[duplicated(ids)]))
+  }
+  invisible(.Call(`_vorabel_vora_remove_points_cpp`, mesh, ids))
 }
 
 mesh_is_valid <- function(mesh) {

@@ -40,7 +40,7 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
   scalar_number(min_angle, "min_angle")
   scalar_number(max_area, "max_area")
   scalar_number(min_edge, "min_edge")
-  scalar_number(steps, "steps")
+  check_steps(steps)
   if (min_angle > 33 && !is.finite(steps)) {
     arg_error("min_angle", "above 33 degrees may never finish; give a finite `steps` budget")
   }
@@ -81,7 +81,7 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
 #' @export
 vora_step <- function(mesh, steps = Inf) {
   check_mesh(mesh)
-  scalar_number(steps, "steps")
+  check_steps(steps)
   invisible(.Call(`_vorabel_vora_step_cpp`, mesh, step_budget(steps)))
 }
 
@@ -92,6 +92,12 @@ step_budget <- function(steps) {
 
 scalar_number <- function(x, arg) {
   if (!is.numeric(x) || length(x) != 1 || is.na(x)) arg_error(arg, "must be a single number")
+}
+
+check_steps <- function(steps) {
+  if (!is.numeric(steps) || length(steps) != 1 || is.na(steps) || steps < 0) {
+    arg_error("steps", "must be a non-negative number or Inf")
+  }
 }
 
 check_grid <- function(size) {
