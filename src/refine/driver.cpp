@@ -45,9 +45,9 @@ struct RunStatus {
 };
 
 RunStatus status_of(const Mesh& m) {
-  return RunStatus{m.n_bad,      m.n_short_edges, m.n_sharp_corner,
-                   m.n_circumcenter_outside,      m.n_inserted,
-                   m.budget_hit, m.stalled,       m.refined};
+  return RunStatus{
+      m.n_bad,      m.n_short_edges, m.n_sharp_corner, m.n_circumcenter_outside,
+      m.n_inserted, m.budget_hit,    m.stalled,        m.refined};
 }
 
 void restore_status(Mesh& m, const RunStatus& s) {

@@ -97,8 +97,7 @@ double SizingCall::operator()(double x, double y) {
   return v;
 }
 
-SizingCallScope::SizingCallScope(Sizing& sizing)
-    : sizing_(sizing), outer_(sizing.call) {
+SizingCallScope::SizingCallScope(Sizing& sizing) : sizing_(sizing), outer_(sizing.call) {
   if (sizing.has_fn) {
     own_ = new SizingCall(sizing.fn);
     sizing.call = own_;

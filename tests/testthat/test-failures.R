@@ -3,9 +3,9 @@
 lin <- function(x, y) 2 * x - 3 * y + 1
 
 lin_square <- function() {
-  m <- vora_mesh("a")
   x <- c(0, 2, 2, 0)
   y <- c(0, 0, 1, 1)
+  m <- vora_mesh("a")
   vora_add_polygon(m, x, y, attributes = data.frame(a = lin(x, y)))
   m
 }
@@ -102,10 +102,10 @@ test_that("a nested run whose sizing function fails unwinds its own run only", {
                         error = conditionMessage)
         expect_identical(res, "inner")
       }
-      0.02
+      0.005
     }
-    # A minimum edge that protects faces in a but not in b: a sees its own again.
-    vora_refine(a, min_edge = 0.05, size = size)
+    # a's run goes on as if b's had never happened.
+    vora_refine(a, min_edge = 0.04, size = size)
     list(a = a, b = b)
   }
   nested <- reference(TRUE)

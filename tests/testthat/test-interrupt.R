@@ -15,6 +15,8 @@ m <- vora_mesh("a")
 x <- c(0, 2, 2, 0)
 y <- c(0, 0, 1, 1)
 vora_add_polygon(m, x, y, attributes = data.frame(a = lin(x, y)))
+vora_refine(m, max_area = 0.01, steps = 10)
+before <- vora_counts(m)$unrefined
 writeLines(as.character(Sys.getpid()), paste0(args[[3]], ".tmp"))
 file.rename(paste0(args[[3]], ".tmp"), args[[3]])
 ended <- NA_real_
@@ -26,6 +28,9 @@ outcome <- tryCatch({
   "interrupted"
 })
 steiner <- vora_counts(m)$steiner
+# Without progress the interrupted run is the only one: the status is that of
+# the budgeted run before it. With progress, of the last chunk that completed.
+kept_status <- identical(vora_counts(m)$unrefined, before)
 checks <- tryCatch({
   expect_valid_mesh(m)
   v <- vora_tables(m)$vertices
@@ -35,7 +40,8 @@ checks <- tryCatch({
   stopifnot(vora_counts(m)$steiner == steiner + 200)
   "ok"
 }, error = function(e) conditionMessage(e))
-saveRDS(list(outcome = outcome, ended = ended, steiner = steiner, checks = checks),
+saveRDS(list(outcome = outcome, ended = ended, steiner = steiner, checks = checks,
+             kept_status = kept_status),
         paste0(args[[4]], ".tmp"))
 file.rename(paste0(args[[4]], ".tmp"), args[[4]])
 '
@@ -71,7 +77,8 @@ test_that("an interrupt ends a run within a second with a sound mesh", {
     r <- readRDS(result_file)
     expect_identical(r$outcome, "interrupted", info = paste("progress", progress))
     expect_lt(r$ended - sent, 1)
-    expect_gt(r$steiner, 0)
+    expect_gt(r$steiner, 1000)
     expect_identical(r$checks, "ok", info = paste("progress", progress))
+    if (!progress) expect_true(r$kept_status)
   }
 })
