@@ -131,6 +131,8 @@ Vertex_handle Mesher::vertex_almost_on(const Edge& e) const {
   const int i = e.second;
   const Point& a = f->vertex(CDT::cw(i))->point();
   const Point& b = f->vertex(CDT::ccw(i))->point();
+  const Point m = CGAL::midpoint(a, b);
+  if (m == a || m == b) return Vertex_handle();
   const double len_sq = CGAL::squared_distance(a, b);
   const double u = std::max(ulp(0.5 * (a.x() + b.x())), ulp(0.5 * (a.y() + b.y())));
   const double limit = std::min(256 * u * u, len_sq / 10000);
@@ -240,24 +242,19 @@ bool Mesher::step() {
       }
       continue;
     }
-    if (!star_is_valid(p, zone)) {
+    // A face out of conflict with its own circumcenter would survive the
+    // insertion and be refined again forever; like a point that fails the
+    // guard, it is not inserted, and the face leaves the queue.
+    const bool in_conflict =
+        std::find(zone.faces.begin(), zone.faces.end(), f) != zone.faces.end();
+    if (!in_conflict || !star_is_valid(p, zone)) {
       faces_level_.after_no_insertion(f, p, zone, visitor_);
       faces_level_.pop_next_element();
       return true;
     }
-    const bool in_conflict =
-        std::find(zone.faces.begin(), zone.faces.end(), f) != zone.faces.end();
     faces_level_.before_insertion(f, p, zone, visitor_);
     Vertex_handle v = faces_level_.insert(p, zone);
     faces_level_.after_insertion(v, visitor_);
-    // A face out of conflict with its circumcenter survives the insertion and
-    // would be refined again forever.
-    if (!in_conflict && !faces_level_.no_longer_element_to_refine() &&
-        faces_level_.get_next_element() == f) {
-      CGAL_error_msg(
-          "Mesher_level::process_one_element(): the element was not in conflict with its "
-          "refinement point. Stopping the meshing algorithm to avoid an infinite loop.");
-    }
     return true;
   }
   return false;

@@ -9,12 +9,32 @@
 
 #include <list>
 
+// CGAL's edge level with clusters, except on an edge whose midpoint rounds onto
+// one of its ends: CGAL's cluster split point then steps along a vector that
+// rounds to zero and never returns. Such an edge gets its midpoint, which the
+// insertion guard refuses.
+class SafeEdgesBase
+    : public CGAL::Mesh_2::Refine_edges_base_with_clusters<CDT, EdgeConforming> {
+  using Base = CGAL::Mesh_2::Refine_edges_base_with_clusters<CDT, EdgeConforming>;
+
+ public:
+  SafeEdgesBase(CDT& tr, CGAL::Mesh_2::Clusters<CDT>& c) : Base(tr, c) {}
+  ::Point refinement_point_impl(const ::Edge& e) {
+    const ::Point& a = e.first->vertex(CDT::cw(e.second))->point();
+    const ::Point& b = e.first->vertex(CDT::ccw(e.second))->point();
+    const ::Point m = CGAL::midpoint(a, b);
+    if (m == a || m == b) return m;
+    return Base::refinement_point_impl(e);
+  }
+};
+
 // Splits encroached constrained edges (with clusters at small angles) under a
 // level that splits bad faces at their circumcenters. Holds its own copy of the
 // criteria, which the face level refers to: never copied or moved.
 class Mesher {
  public:
-  using Edges_level = CGAL::Mesh_2::Refine_edges_with_clusters<CDT, EdgeConforming>;
+  using Edges_level =
+      CGAL::Mesh_2::Refine_edges_with_clusters<CDT, EdgeConforming, SafeEdgesBase>;
   using Faces_level = CGAL::Mesh_2::Refine_faces<CDT, MeshCriteria, Edges_level>;
 
   Mesher(CDT& tr, const Criteria& criteria);

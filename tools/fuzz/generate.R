@@ -129,6 +129,8 @@ random_refine <- function(frame, nv) {
   s <- frame$s
   steps <- pick(c(0, 1, 2, 5, 30, 200, Inf))
   min_angle <- pick(c(0, 10, 20, 25, 30))
+  # Above about 30 degrees refinement need not end; so does a mesh grown large.
+  if (min_angle >= 30 && steps > 300) steps <- 300
   if (nv > 1500 && steps > 50) steps <- 50
   args <- c(sprintf("min_angle = %s", min_angle))
   if (runif(1) < 0.5) args <- c(args, sprintf("max_area = %s", hx(s^2 * pick(c(0.005, 0.02, 0.1)))))
