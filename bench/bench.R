@@ -42,6 +42,24 @@ for (k in c(30, 100, 300)) {
   cat(sprintf("%5d %8.3f %8.3f (%d crossings)\n", k, t_add, t_rm, crossings))
 }
 
+cat("\nremoval one call at a time: k random crossing segments; build (s) = add points and",
+    "segments, remove nothing (s), remove k/2 one call each (s), ratio to build\n")
+for (k in c(300, 2000)) {
+  set.seed(3)
+  x <- runif(2 * k)
+  y <- runif(2 * k)
+  t_build <- time({
+    m <- vora_mesh()
+    ids <- vora_add_points(m, x, y)
+    s <- vora_add_segments(m, ids[1:k], ids[k + 1:k])
+  })
+  crossings <- vora_counts(m)$crossing
+  t_none <- time(vora_remove_segments(m, integer()))
+  t_rm <- time(for (i in s[seq_len(k / 2)]) vora_remove_segments(m, i))
+  cat(sprintf("%5d %8.3f %8.4f %8.3f %6.2f (%d crossings)\n", k, t_build, t_none, t_rm,
+              t_rm / t_build, crossings))
+}
+
 cat("\nrefinement: square with 20 holes, target triangles, vorabel (s), CGAL (s)\n")
 holes_mesh <- function(attrs = character()) {
   m <- vora_mesh(attrs)

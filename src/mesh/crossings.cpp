@@ -125,6 +125,55 @@ Vertex_handle CDT::intersect(Face_handle f, int i, Vertex_handle vaa, Vertex_han
   return vi;
 }
 
+bool CDT::take_out(Vertex_handle w, Vertex_handle& u, Vertex_handle& x) {
+  // One constrained edge at w gives w's place in one of its constraints.
+  auto ec = incident_edges(w), done = ec;
+  while (!is_constrained(*ec)) {
+    if (++ec == done) return false;
+  }
+  Vertex_handle y = ec->first->vertex(cw(ec->second));
+  if (y == w) y = ec->first->vertex(ccw(ec->second));
+  auto ctx = hierarchy.contexts_begin(w, y);
+  Vertices_in_constraint_iterator at = ctx->current();
+  if (*at != w) ++at;
+  Vertices_in_constraint_iterator before = at, after = at;
+  --before;
+  ++after;
+  u = *before;
+  x = *after;
+  if (is_subconstraint(u, x)) return false;
+  // The nodes of w, one per constraint, to drop once the hierarchy skips them.
+  std::vector<std::pair<Constraint_id, decltype(ctx->id().vl_ptr()->all_begin())>> nodes;
+  for (auto it = hierarchy.contexts_begin(u, w); it != hierarchy.contexts_end(u, w);
+       ++it) {
+    auto pos = it->current();
+    if (*pos != w) ++pos;
+    nodes.emplace_back(it->id(), pos.base());
+  }
+  hierarchy.simplify(before, at, after);
+  for (auto& node : nodes) node.first.vl_ptr()->erase(node.second);
+  // Unmarking restores the constrained Delaunay property by flips, which the
+  // removal of w relies on.
+  CDT_base::remove_incident_constraints(w);
+  return true;
+}
+
+void CDT::join(Vertex_handle u, Vertex_handle x) {
+  crossings_left_ = 8 * number_of_vertices() + 1024;
+  try {
+    insert_subconstraint(u, x);
+  } catch (...) {
+    crossings_left_ = SIZE_MAX;
+    std::vector<Constraint_id> along;
+    for (auto it = hierarchy.contexts_begin(u, x); it != hierarchy.contexts_end(u, x);
+         ++it)
+      along.push_back(it->id());
+    for (const Constraint_id& c : along) abandon(c);
+    throw;
+  }
+  crossings_left_ = SIZE_MAX;
+}
+
 Constraint_id CDT::insert_segment(Vertex_handle a, Vertex_handle b) {
   return insert_along({a, b});
 }

@@ -19,7 +19,8 @@ std::int32_t assign_missing_ids(Mesh& mesh, const Snapshot& snapshot,
   if (mesh.cdt.number_of_vertices() == 0) return 0;
   // Every live id holds its own finite vertex: when they are as many as the
   // vertices, none lacks an id and the sweep has nothing to visit.
-  if (mesh.vertex_by_id.size() - mesh.removed_ids == mesh.cdt.number_of_vertices()) return 0;
+  if (mesh.vertex_by_id.size() - mesh.removed_ids == mesh.cdt.number_of_vertices())
+    return 0;
   std::int32_t count = 0;
   std::vector<Pending> pending;
   for (auto v = mesh.cdt.finite_vertices_begin(); v != mesh.cdt.finite_vertices_end();

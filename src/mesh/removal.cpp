@@ -89,40 +89,31 @@ std::vector<std::int32_t> stranded_segments(const Mesh& mesh, Vertex_handle w) {
   return segments;
 }
 
-// Lays the segments again along their vertex lists without w, and removes w.
-// No crossing is recomputed, so each keeps every other vertex it had. A
-// segment that cannot be laid again stays removed, and the error names it.
+// Removes w from the segments that alone hold it, and then from the mesh: in
+// each of them w's two neighbours are joined by a straight piece, so every
+// segment keeps every other vertex it had and no crossing is recomputed. The
+// work grows with the edges at w, not with the segments' lengths. When the
+// piece cannot be laid, the segments along it count as removed and the error
+// names the first. A vertex whose neighbours some other constraint already
+// joins straight stays.
 void reroute_without(Mesh& mesh, const std::vector<std::int32_t>& segments,
                      Vertex_handle w) {
-  std::vector<std::vector<Vertex_handle>> paths;
-  for (std::int32_t s : segments) {
-    const Constraint_id c = mesh.segment_registry[s - 1];
-    paths.push_back(constraint_vertices(mesh, c));
-    auto& path = paths.back();
-    path.erase(std::remove(path.begin(), path.end(), w), path.end());
-    mesh.segment_registry[s - 1] = Constraint_id();
-    mesh.segment_of_constraint.erase(c);
-    remove_numbered_constraint(mesh, c);
-  }
-  if (!has_constrained_incident_edge(mesh, w)) remove_vertex(mesh, w);
-  std::int32_t failed = 0;
-  std::string why;
-  for (std::size_t k = 0; k < segments.size(); ++k) {
-    const std::int32_t s = segments[k];
-    try {
-      Constraint_id fresh = insert_numbered_polyline(mesh, paths[k]);
-      mesh.segment_registry[s - 1] = fresh;
-      mesh.segment_of_constraint[fresh] = s;
-    } catch (const std::exception& e) {
-      if (failed == 0) {
-        failed = s;
-        why = e.what();
-      }
+  Vertex_handle u, x;
+  if (!mesh.cdt.take_out(w, u, x)) return;
+  std::vector<Constraint_id> ids;
+  for (std::int32_t s : segments) ids.push_back(mesh.segment_registry[s - 1]);
+  remove_vertex(mesh, w);
+  try {
+    mesh.cdt.join(u, x);
+  } catch (const std::exception& e) {
+    // The triangulation has freed these constraints: their slots go empty.
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+      mesh.segment_registry[segments[k] - 1] = Constraint_id();
+      mesh.segment_of_constraint.erase(ids[k]);
+      mesh.constraint_numbers.number.erase(ids[k].vl_ptr());
     }
-  }
-  if (failed != 0) {
-    fail("segment %d was removed: laying it again without a stale crossing failed: %s",
-         static_cast<int>(failed), why.c_str());
+    fail("segment %d was removed: joining it again without a stale crossing failed: %s",
+         static_cast<int>(segments.front()), e.what());
   }
 }
 

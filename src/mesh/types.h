@@ -44,6 +44,16 @@ class CDT : public CDT_plus {
   // shared, no walk is made along them.
   Constraint_id insert_along(const std::vector<Vertex_handle>& vertices);
 
+  // Takes w out of the constraints through it, which all run u, w, x in a
+  // row (in either direction), so that u and x become neighbours in them; the
+  // edges at w stop being constrained. False, with nothing changed, when some
+  // constraint already runs straight from u to x.
+  bool take_out(Vertex_handle w, Vertex_handle& u, Vertex_handle& x);
+  // Constrains the straight piece from u to x that take_out made. When that
+  // fails, the constraints along the piece are taken out before the
+  // exception leaves.
+  void join(Vertex_handle u, Vertex_handle x);
+
   // Places the crossing of the constrained edge (f, i) with the piece vaa-vbb
   // being inserted, and splits every constraint through that place.
   Vertex_handle intersect(Face_handle f, int i, Vertex_handle vaa,
