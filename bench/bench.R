@@ -4,9 +4,12 @@ ns <- asNamespace("vorabel")
 nat <- function(name, ...) .Call(get(paste0("_vorabel_vora_", name, "_cpp"), ns), ...)
 
 bin <- file.path("bench", "cgal_baseline")
-if (!file.exists(bin)) {
-  status <- system2("g++", c("-O2", "-DNDEBUG", "-std=c++17", "bench/cgal_baseline.cpp",
-                             "-o", bin, "-lgmp"))
+if (!file.exists(bin) || file.mtime(bin) < file.mtime("bench/cgal_baseline.cpp")) {
+  # R's own compiler flags, and -DNDEBUG as R adds it for packages.
+  flags <- strsplit(system2(file.path(R.home("bin"), "R"), c("CMD", "config", "CXXFLAGS"),
+                            stdout = TRUE), " +")[[1]]
+  status <- system2("g++", c(flags[nzchar(flags)], "-DNDEBUG", "-std=c++17",
+                             "bench/cgal_baseline.cpp", "-o", bin, "-lgmp"))
   if (status != 0) stop("could not build the CGAL baseline")
 }
 baseline <- function(mode, n) {
@@ -16,7 +19,8 @@ baseline <- function(mode, n) {
 time <- function(expr) system.time(expr)[["elapsed"]]
 
 
-cat("points (best of 3): n, vorabel add (s), CGAL insert (s), ratio, tables (s), CGAL walk (s)\n")
+cat(paste("points (best of 3): n, vorabel add (s), CGAL insert (s), ratio,",
+          "tables (s), CGAL walk reading three ids per face (s), ratio\n"))
 for (n in c(1e4, 1e5, 1e6)) {
   set.seed(1)
   x <- runif(n)
@@ -28,7 +32,8 @@ for (n in c(1e4, 1e5, 1e6)) {
   }
   t_tab <- min(replicate(3, time(vora_tables(m))))
   b <- apply(replicate(3, baseline("points", n)), 1, min)
-  cat(sprintf("%8.0f %8.3f %8.3f %6.2f %8.3f %8.3f\n", n, t_add, b[1], t_add / b[1], t_tab, b[2]))
+  cat(sprintf("%8.0f %8.3f %8.3f %6.2f %8.3f %8.3f %6.2f\n", n, t_add, b[1], t_add / b[1],
+              t_tab, b[2], t_tab / b[2]))
 }
 
 cat("\nsegments: k crossing segments, add (s), remove all (s)\n")
@@ -90,6 +95,13 @@ for (n in c(1e5, 1e6)) {
     faces <- vora_counts(h$mesh)$faces
     cat(sprintf("%8.0f %-12s %7.3f %7.3f %5.2f %8d / %8d\n", n, variant, t, b[1],
                 t / b[1], faces, as.integer(b[2])))
+    if (variant == "global") {
+      # The tables of a refined mesh with segments against a walk over the
+      # baseline's refined mesh, which reads three vertex ids per face.
+      t_tab <- min(replicate(3, time(vora_tables(h$mesh))))
+      cat(sprintf("%8.0f %-12s tables %.3f s, CGAL walk %.3f s, ratio %.2f\n", n, "", t_tab,
+                  b[4], t_tab / b[4]))
+    }
     rm(h)
   }
   # Runs done in steps whose budgets grow with the mesh, against one run.
@@ -116,6 +128,24 @@ for (n in c(1e5, 1e6)) {
                     "steps as large as the mesh %.3f s (%.2fx); per-run pass %.3f s\n"),
               n, t_one, t_tenth, t_tenth / t_one, t_double, t_double / t_one, t_pass))
   rm(one)
+}
+
+cat("\nstepped refinement with one attribute: steps of 1e4 until done against one run\n")
+for (n in c(1e5, 6.3e5)) {
+  area <- 10000 / n
+  one <- holes_mesh("z")
+  t_one <- time(vora_refine(one$mesh, min_angle = 20.7, max_area = area, holes = one$seeds,
+                            progress = FALSE))
+  h <- holes_mesh("z")
+  t_steps <- time({
+    vora_refine(h$mesh, min_angle = 20.7, max_area = area, holes = h$seeds, steps = 1e4,
+                progress = FALSE)
+    while (vora_counts(h$mesh)$unrefined[["budgetHit"]]) vora_step(h$mesh, 1e4)
+  })
+  cat(sprintf("%8d faces: one run %.3f s, steps %.3f s (%.2fx), same tables %s\n",
+              vora_counts(one$mesh)$faces, t_one, t_steps, t_steps / t_one,
+              identical(vora_tables(one$mesh), vora_tables(h$mesh))))
+  rm(one, h)
 }
 
 cat("\nmemory: peak resident size per face, vorabel run in a fresh R process vs the CGAL baseline\n")

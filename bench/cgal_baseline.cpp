@@ -1,4 +1,5 @@
-// Plain CGAL baselines: sorted point insertion, one walk, and Delaunay refinement.
+// Plain CGAL baselines: sorted point insertion, a walk over the faces, and
+// Delaunay refinement.
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Constrained_triangulation_plus_2.h>
 #include <CGAL/Delaunay_mesh_face_base_2.h>
@@ -53,6 +54,14 @@ struct AreaCriteria {
   Is_bad is_bad_object() const { return Is_bad{aspect, max_area}; }
 };
 
+// One pass over the finite faces that reads the three vertex ids of each.
+long walk(const CDT& cdt) {
+  long s = 0;
+  for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f)
+    s += f->vertex(0)->info() + f->vertex(1)->info() + f->vertex(2)->info();
+  return s;
+}
+
 double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -69,10 +78,14 @@ int main(int argc, char** argv) {
     CGAL::spatial_sort(pts.begin(), pts.end());
     CDT cdt;
     CDT::Face_handle hint;
-    for (const P& p : pts) hint = cdt.insert(p, hint)->face();
+    int id = 0;
+    for (const P& p : pts) {
+      CDT::Vertex_handle v = cdt.insert(p, hint);
+      v->info() = ++id;
+      hint = v->face();
+    }
     double t1 = now();
-    long s = 0;
-    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) s += f->vertex(0)->info();
+    const long s = walk(cdt);
     double t2 = now();
     std::printf("%.4f %.4f %ld\n", t1 - t0, t2 - t1, s);
   } else {
@@ -97,12 +110,17 @@ int main(int argc, char** argv) {
     m.set_seeds(seeds.begin(), seeds.end());
     m.refine_mesh();
     double t1 = now();
+    int id = 0;
+    for (auto v = cdt.finite_vertices_begin(); v != cdt.finite_vertices_end(); ++v) v->info() = ++id;
+    double t2 = now();
+    const long sum = walk(cdt);
+    const double t_walk = now() - t2;
     long rss = 0;
     if (FILE* f = std::fopen("/proc/self/status", "r")) {
       char line[256];
       while (std::fgets(line, sizeof line, f)) std::sscanf(line, "VmHWM: %ld", &rss);
       std::fclose(f);
     }
-    std::printf("%.4f %zu %ld\n", t1 - t0, cdt.number_of_faces(), rss);
+    std::printf("%.4f %zu %ld %.4f %ld\n", t1 - t0, cdt.number_of_faces(), rss, t_walk, sum);
   }
 }

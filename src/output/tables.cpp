@@ -5,6 +5,7 @@
 #include "output/frame.h"
 
 #include <climits>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -15,11 +16,15 @@ namespace {
 struct Rows {
   std::vector<std::int32_t> of_id;
   bool identity;
-  // The row of a vertex; 0 for a vertex without an id.
+  // The row of a vertex. A vertex without an id, or whose id has no live slot,
+  // has no row: the tables refuse it rather than point at row 0.
   std::int32_t operator()(Vertex_handle v) const {
     const std::int32_t id = v->info().id;
-    if (id <= 0 || static_cast<std::size_t>(id) >= of_id.size()) return 0;
-    return identity ? id : of_id[id];
+    const std::int32_t row = id <= 0 || static_cast<std::size_t>(id) >= of_id.size() ? 0
+                             : identity                                              ? id
+                                        : of_id[id];
+    if (row == 0) throw std::runtime_error("the mesh has a vertex without an id");
+    return row;
   }
 };
 
@@ -41,8 +46,7 @@ struct SegmentRows {
   std::vector<std::int32_t> v0, v1, segment, count;
 };
 
-cpp11::sexp vertices_table(const Mesh& mesh, const Rows& rows,
-                           int n) {
+cpp11::sexp vertices_table(const Mesh& mesh, const Rows& rows, int n) {
   cpp11::sexp x = cpp11::safe[Rf_allocVector](REALSXP, n);
   cpp11::sexp y = cpp11::safe[Rf_allocVector](REALSXP, n);
   cpp11::sexp origin = cpp11::safe[Rf_allocVector](INTSXP, n);
@@ -74,47 +78,72 @@ cpp11::sexp vertices_table(const Mesh& mesh, const Rows& rows,
   return make_data_frame(cols);
 }
 
-cpp11::sexp triangles_table(Mesh& mesh, const Rows& rows,
-                            std::int32_t which) {
-  std::vector<std::int32_t> v0, v1, v2, depth, distinct;
+// An R integer vector of length n, to be filled in place.
+cpp11::sexp integer_vector(R_xlen_t n) { return cpp11::safe[Rf_allocVector](INTSXP, n); }
+
+// The distinct depth of every finite face, in face order, where it can differ
+// from the counted depth: only where some edge carries two input constraints.
+std::vector<std::int32_t> distinct_depths(Mesh& mesh) {
+  std::vector<std::int32_t> out;
+  if (!has_overlapping_inputs(mesh)) return out;
+  compute_depths(mesh, DEPTH_DISTINCT);
+  out.reserve(mesh.cdt.number_of_faces());
+  for (auto f = mesh.cdt.finite_faces_begin(); f != mesh.cdt.finite_faces_end(); ++f) {
+    out.push_back(f->info());
+  }
+  return out;
+}
+
+cpp11::sexp triangles_table(Mesh& mesh, const Rows& rows, std::int32_t which) {
   CDT& cdt = mesh.cdt;
-  if (cdt.dimension() == 2) {
-    // Distinct depths first, read off in face order; then the counted labels.
-    // Where no edge carries two input constraints both modes cost the same.
-    const bool same = !has_overlapping_inputs(mesh);
-    if (!same) compute_depths(mesh, DEPTH_DISTINCT);
-    std::vector<std::int32_t> distinct_of_face;
-    if (!same) {
-      distinct_of_face.reserve(cdt.number_of_faces());
+  const bool two_d = cdt.dimension() == 2;
+  std::vector<std::int32_t> distinct_of_face;
+  bool any = false;
+  R_xlen_t n = 0;
+  if (two_d) {
+    distinct_of_face = distinct_depths(mesh);
+    label_face_depths(mesh);
+    any = has_live_segment(mesh);
+    // Every finite face is kept when the rule acts as 0 and no face lies
+    // outside hull constraints; otherwise the kept faces are counted first,
+    // so that the columns are allocated once at their final length.
+    if ((!any || which == 0) && mesh.hull_constraints.empty()) {
+      n = static_cast<R_xlen_t>(cdt.number_of_faces());
+    } else {
       for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
-        distinct_of_face.push_back(f->info());
+        if (face_selected(cdt, f, which, any)) ++n;
       }
     }
-    label_face_depths(mesh);
-    const bool any = has_live_segment(mesh);
-    for (auto* column : {&v0, &v1, &v2, &depth, &distinct})
-      column->reserve(cdt.number_of_faces());
+  }
+  cpp11::sexp v0 = integer_vector(n), v1 = integer_vector(n), v2 = integer_vector(n),
+              depth = integer_vector(n), distinct = integer_vector(n);
+  if (n > 0) {
+    int *p0 = INTEGER(v0), *p1 = INTEGER(v1), *p2 = INTEGER(v2), *pd = INTEGER(depth),
+        *pe = INTEGER(distinct);
+    const bool same = distinct_of_face.empty();
     std::size_t index = 0;
+    R_xlen_t r = 0;
     for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f, ++index) {
       if (!face_selected(cdt, f, which, any)) continue;
-      v0.push_back(rows(f->vertex(0)));
-      v1.push_back(rows(f->vertex(1)));
-      v2.push_back(rows(f->vertex(2)));
-      depth.push_back(f->info());
-      distinct.push_back(same ? f->info() : distinct_of_face[index]);
+      p0[r] = rows(f->vertex(0));
+      p1[r] = rows(f->vertex(1));
+      p2[r] = rows(f->vertex(2));
+      pd[r] = f->info();
+      pe[r] = same ? f->info() : distinct_of_face[index];
+      ++r;
     }
   }
-  return make_data_frame({{"v0", integer_column(v0)},
-                          {"v1", integer_column(v1)},
-                          {"v2", integer_column(v2)},
-                          {"depth", integer_column(depth)},
-                          {"depth_distinct", integer_column(distinct)}});
+  return make_data_frame({{"v0", v0},
+                          {"v1", v1},
+                          {"v2", v2},
+                          {"depth", depth},
+                          {"depth_distinct", distinct}});
 }
 
 // Appends the row of constrained edge (a, b) when a constraint other than a
 // hull constraint contains it.
-void add_segment_row(Mesh& mesh, const Rows& rows,
-                     Vertex_handle a, Vertex_handle b, SegmentRows& out) {
+void add_segment_row(Mesh& mesh, const Rows& rows, Vertex_handle a, Vertex_handle b,
+                     SegmentRows& out) {
   CDT& cdt = mesh.cdt;
   if (a->info().id > b->info().id) std::swap(a, b);
   if (!cdt.is_subconstraint(a, b)) return;
@@ -144,8 +173,7 @@ cpp11::sexp segments_table(Mesh& mesh, const Rows& rows) {
       for (int i = 0; i < 3; ++i) {
         if (!f->is_constrained(i) || !(Face_handle(f) < f->neighbor(i))) continue;
         if (cdt.is_infinite(f, i)) continue;
-        add_segment_row(mesh, rows, f->vertex(CDT::ccw(i)), f->vertex(CDT::cw(i)),
-                        out);
+        add_segment_row(mesh, rows, f->vertex(CDT::ccw(i)), f->vertex(CDT::cw(i)), out);
       }
     }
   } else {
