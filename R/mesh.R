@@ -13,6 +13,15 @@
 #' @export
 vora_mesh <- function(attributes = character()) {
   if (!is.character(attributes)) arg_error("attributes", "must be a character vector")
+  if (anyNA(attributes) || any(attributes == "")) arg_error("attributes", "must not be empty or NA")
+  if (anyDuplicated(attributes)) {
+    arg_error("attributes", "names ", attributes[duplicated(attributes)][1], " twice")
+  }
+  reserved <- intersect(attributes, c("x", "y", "id", "origin", "region"))
+  if (length(reserved)) {
+    arg_error("attributes", "must not use the column names of the tables: ",
+              paste(reserved, collapse = ", "))
+  }
   h <- .Call(`_vorabel_vora_new_cpp`, attributes)
   class(h) <- "vora_mesh"
   h
@@ -40,6 +49,9 @@ vora_cgal_version <- function() .Call(`_vorabel_vora_cgal_version_cpp`)
 
 # x and y coordinates from two vectors, a two-column matrix or a data frame.
 point_coords <- function(x, y) {
+  if (inherits(x, c("sf", "sfc", "sfg", "SpatVector"))) {
+    arg_error("x", "is spatial data: add it with vora_add_sf()")
+  }
   if (is.null(y)) {
     if (is.data.frame(x)) {
       cols <- if (all(c("x", "y") %in% names(x))) c("x", "y") else 1:2
@@ -88,6 +100,17 @@ attribute_matrix <- function(names, attributes, n, source = NULL) {
   if (length(missing)) arg_error("attributes", "lacks columns: ", paste(missing, collapse = ", "))
   if (length(extra)) arg_error("attributes", "has unknown columns: ", paste(extra, collapse = ", "))
   if (nrow(attributes) != n) arg_error("attributes", "must have one row per point")
+  if (is.data.frame(attributes)) {
+    odd <- names(attributes)[!vapply(attributes, function(a) is.numeric(a) || is.logical(a) &&
+                                       all(is.na(a)), logical(1))]
+    odd <- intersect(odd, names)
+    if (length(odd)) {
+      arg_error("attributes", "columns must be numeric; convert ", paste(odd, collapse = ", "),
+                " (factor or character?) first")
+    }
+  } else if (!is.numeric(attributes) && !all(is.na(attributes))) {
+    arg_error("attributes", "must be numeric")
+  }
   m <- vapply(names, function(nm) as.double(attributes[, nm]), numeric(n))
   matrix(m, nrow = n, ncol = k)
 }
@@ -122,7 +145,18 @@ prepare_points <- function(mesh, x, y, attributes) {
   n <- length(xy$x)
   source <- if (is.data.frame(x)) x else if (is.matrix(x)) as.data.frame(x) else NULL
   xy$pa <- attribute_matrix(vora_attribute_names(mesh), attributes, n, source)
+  note_missing(xy$pa, vora_attribute_names(mesh))
   xy
+}
+
+# Missing attribute values spread: a vertex interpolated from one is missing
+# too. Say so once, where the values come in, unless none were given at all.
+note_missing <- function(pa, names) {
+  miss <- is.na(pa)
+  if (!any(miss) || all(miss)) return(invisible())
+  message(sprintf("vorabel: %d of %d points lack values of %s; ", sum(rowSums(miss) > 0),
+                  nrow(pa), paste(names[colSums(miss) > 0], collapse = ", ")),
+          "vertices interpolated from them will lack them too")
 }
 
 #' Add segments
@@ -198,7 +232,7 @@ vora_remove_segments <- function(mesh, ids = NULL, from = NULL, to = NULL) {
 # lies wholly along an older one; only then can an id not be confirmed here.
 check_removable_segments <- function(mesh, ids, from, to) {
   if (!length(ids) && !length(from)) return(invisible())
-  tb <- vora_tables(mesh, "all")
+  tb <- raw_tables(mesh)
   ends <- vora_input_segments(mesh)
   known <- sort(unique(stats::na.omit(tb$segments$segment)))
   exact <- length(known) == nrow(ends)
@@ -252,7 +286,7 @@ vora_remove_points <- function(mesh, ids) {
   check_mesh(mesh)
   ids <- as_ids(ids, "ids")
   if (length(ids)) {
-    check_vertex_ids(vora_vertices(mesh), ids, "ids")
+    check_vertex_ids(raw_tables(mesh)$vertices, ids, "ids")
     if (anyDuplicated(ids)) arg_error("ids", "names a vertex twice: ", id_list(ids[duplicated(ids)]))
   }
   invisible(.Call(`_vorabel_vora_remove_points_cpp`, mesh, ids))
@@ -285,7 +319,8 @@ print.vora_mesh <- function(x, ...) {
 summary.vora_mesh <- function(object, ...) {
   check_mesh(object)
   n <- vora_counts(object)
-  structure(list(counts = n, attributes = vora_attribute_names(object)),
+  structure(list(counts = n, attributes = vora_attribute_names(object),
+                 domain = mesh_domain(object)),
             class = "summary.vora_mesh")
 }
 
@@ -296,6 +331,7 @@ print.summary.vora_mesh <- function(x, ...) {
   cat(sprintf("  triangles: %d; segments: %d; constrained edges: %d\n",
               n$faces, n$segments, n$edges))
   if (length(x$attributes)) cat("  attributes:", paste(x$attributes, collapse = ", "), "\n")
+  cat("  domain:", x$domain, "\n")
   if (n$refined) {
     u <- n$unrefined
     cat(sprintf("  last refinement: %d inserted%s%s; %d faces still bad",

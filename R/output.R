@@ -1,40 +1,100 @@
-domain_rule <- function(domain) {
-  c(all = 0L, nonzero = 1L, evenodd = 2L)[[match.arg(domain, c("all", "nonzero", "evenodd"))]]
-}
-
 #' Read a mesh as data frames
 #'
 #' @param mesh A `vora_mesh`.
-#' @param domain Which triangles: "all" (the convex hull, less what refinement
-#'   left outside its hull constraints), "nonzero" (inside rings of segments)
-#'   or "evenodd" (at odd nesting depth). Without segments, every rule gives
-#'   all triangles.
+#' @param domain Which triangles:
+#'   * "all": the convex hull, less what refinement left outside its hull
+#'     constraints;
+#'   * "nonzero": the triangles inside at least one ring of segments;
+#'   * "evenodd": the triangles at odd depth, so that a ring inside a ring
+#'     is a hole;
+#'   * "holes": what the seed points of the last refinement left, that is
+#'     every triangle that no seed reaches without crossing a segment.
+#'
+#'   By default (`NULL`) the domain the mesh was last refined for (see
+#'   [vora_refine()]); before any refinement "nonzero" when the mesh has
+#'   segments and "all" when it has none. Without segments every rule gives
+#'   all triangles. `plot()`, [vora_as_sf()] and `summary()` share this
+#'   default.
 #' @return `vora_tables()`: a list of the data frames `vertices` (x, y,
-#'   attributes, origin, id), `triangles` (rows of their vertices in the
-#'   vertices table, depth, depth_distinct) and `segments` (constrained
-#'   edges as vertex rows, the input segment id, how many segments run along
-#'   them). The others return one of them.
+#'   attributes, origin, id), `triangles` and `segments`. The others return
+#'   one of them.
+#'
+#'   `triangles` has the rows of the triangle's corners in the vertices table
+#'   (`v0`, `v1`, `v2`, counterclockwise) and two depths:
+#'   * `depth`: how many segments a path from the outside of the mesh must
+#'     cross at least to reach the triangle, a segment counted once for every
+#'     input segment that runs along it;
+#'   * `depth_distinct`: the same with every crossed edge counted once.
+#'
+#'   One ring gives depth 1 inside it, an island ring inside it depth 2. Two
+#'   polygons that share a border (a partition) make that border count twice
+#'   in `depth`, so `depth` is then 1, 3, 5 ... while `depth_distinct` counts
+#'   the borders crossed. "nonzero" keeps `depth > 0`, "evenodd" keeps odd
+#'   `depth`:
+#'
+#'   ```
+#'   +-----------------+   outside: depth 0
+#'   |  1    +-----+   |   lake:    depth 1   nonzero: kept   evenodd: kept
+#'   |       |  2  |   |   island:  depth 2   nonzero: kept   evenodd: hole
+#'   |       +-----+   |
+#'   +-----------------+
+#'   ```
+#'
+#'   When polygons were added with [vora_add_sf()], `triangles` also has
+#'   `region`: the row of the input polygon that holds the triangle, or `NA`
+#'   where none or several do.
+#'
+#'   `segments` has the constrained edges as vertex rows (`v0`, `v1`), the
+#'   smallest input segment id along them (`segment`) and how many segments
+#'   run along them (`count`).
 #' @examples
 #' m <- vora_mesh()
 #' vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3))
 #' vora_tables(m)
 #' @export
-vora_tables <- function(mesh, domain = "all") {
+vora_tables <- function(mesh, domain = NULL) {
   check_mesh(mesh)
-  .Call(`_vorabel_vora_tables_cpp`, mesh, domain_rule(domain))
+  domain <- resolve_domain(mesh, domain)
+  code <- if (domain == "holes") 0L else domain_codes[[domain]]
+  tb <- .Call(`_vorabel_vora_tables_cpp`, mesh, code)
+  if (domain == "holes") tb <- drop_hole_triangles(tb, attr(mesh, "vora_holes", exact = TRUE))
+  if (!is.null(attr(mesh, "vora_regions", exact = TRUE))) {
+    tb$triangles$region <- triangle_regions(mesh, tb$vertices, tb$triangles)
+  }
+  tb
 }
 
 #' @rdname vora_tables
 #' @export
-vora_vertices <- function(mesh) vora_tables(mesh)$vertices
+vora_vertices <- function(mesh) raw_tables(mesh)$vertices
 
 #' @rdname vora_tables
 #' @export
-vora_triangles <- function(mesh, domain = "all") vora_tables(mesh, domain)$triangles
+vora_triangles <- function(mesh, domain = NULL) vora_tables(mesh, domain)$triangles
 
 #' @rdname vora_tables
 #' @export
-vora_segments <- function(mesh) vora_tables(mesh)$segments
+vora_segments <- function(mesh) raw_tables(mesh)$segments
+
+# The tables of every triangle, without regions.
+raw_tables <- function(mesh) {
+  check_mesh(mesh)
+  .Call(`_vorabel_vora_tables_cpp`, mesh, 0L)
+}
+
+# The tables of a domain with, per triangle, the mean of each attribute over
+# its three corners: what plot() colours by and vora_as_sf() reports.
+domain_triangles <- function(mesh, domain) {
+  tb <- vora_tables(mesh, domain)
+  v <- tb$vertices
+  tr <- tb$triangles
+  means <- lapply(stats::setNames(nm = vora_attribute_names(mesh)), function(a) {
+    (v[[a]][tr$v0] + v[[a]][tr$v1] + v[[a]][tr$v2]) / 3
+  })
+  tb$means <- as.data.frame(means, optional = TRUE)
+  if (!length(means)) tb$means <- data.frame(row.names = seq_len(nrow(tr)))
+  tb
+}
 
 #' Counts and refinement status of a mesh
 #'
@@ -69,61 +129,63 @@ vora_input_segments <- function(mesh) {
   m
 }
 
-# Inside rings of segments, with rings nested inside them (holes) left out.
-default_domain <- function(mesh) if (vora_counts(mesh)$segments > 0) "evenodd" else "all"
-
 #' Plot a mesh
 #'
 #' Draws the triangles of the domain, optionally filled by an attribute (the
-#' mean of the triangle's vertices), with the input segments over them.
+#' mean of the triangle's corners) or by input polygon, with the input
+#' segments over them.
 #'
 #' @param x A `vora_mesh`.
-#' @param fill Name of an attribute to colour the triangles by, or `NULL`.
+#' @param fill Name of an attribute to colour the triangles by, "region" to
+#'   colour them by the input polygon that holds them (see [vora_add_sf()]),
+#'   or `NULL`.
 #' @param domain Which triangles to draw (see [vora_tables()]); by default
-#'   "evenodd" when there are segments (inside rings, with the rings nested
-#'   in them left empty as holes), else all.
+#'   the domain of the last refinement.
 #' @param border Colour of the triangle edges.
 #' @param segments Draw the input segments.
 #' @param palette Function of n returning n colours.
 #' @param legend Draw a legend for `fill`.
-#' @param ... Passed to [graphics::plot.default()].
+#' @param add Draw over the current plot instead of starting a new one.
+#' @param ... Graphical parameters for [graphics::plot.default()] such as
+#'   `xlim`, `ylim`, `asp` (1 unless given), `xlab`, `ylab`, `main`, `axes`.
 #' @return `x`, invisibly.
 #' @examples
 #' m <- vora_mesh("z")
 #' vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3), data.frame(z = 1:4))
 #' vora_refine(m, max_area = 0.2)
 #' plot(m, fill = "z")
+#' plot(m, xlim = c(0, 2), main = "left half", border = "white", legend = FALSE)
 #' @export
 plot.vora_mesh <- function(x, fill = NULL, domain = NULL, border = "grey40", segments = TRUE,
                            palette = function(n) grDevices::hcl.colors(n, "viridis"),
-                           legend = !is.null(fill), ...) {
+                           legend = !is.null(fill), add = FALSE, ...) {
   check_mesh(x)
-  if (is.null(domain)) domain <- default_domain(x)
-  tb <- vora_tables(x, domain)
+  tb <- domain_triangles(x, domain)
   v <- tb$vertices
   tr <- tb$triangles
-  xlim <- if (nrow(v)) range(v$x) else c(0, 1)
-  ylim <- if (nrow(v)) range(v$y) else c(0, 1)
-  graphics::plot.default(NA, xlim = xlim, ylim = ylim, asp = 1, xlab = "x", ylab = "y", ...)
+  if (!isTRUE(add)) {
+    args <- utils::modifyList(list(x = NA, type = "n", asp = 1, xlab = "x", ylab = "y",
+                                   xlim = if (nrow(v)) range(v$x) else c(0, 1),
+                                   ylim = if (nrow(v)) range(v$y) else c(0, 1)),
+                              list(...))
+    do.call(graphics::plot.default, args)
+  }
   if (nrow(tr)) {
     idx <- rbind(tr$v0, tr$v1, tr$v2, NA)
     col <- NA
     if (!is.null(fill)) {
-      if (!fill %in% names(v)) arg_error("fill", "must name an attribute of the mesh")
-      val <- (v[[fill]][tr$v0] + v[[fill]][tr$v1] + v[[fill]][tr$v2]) / 3
+      val <- fill_values(x, tb, fill)
       pal <- palette(64)
       rng <- range(val, na.rm = TRUE)
       if (!all(is.finite(rng))) rng <- c(0, 1)
-      k <- if (diff(rng) > 0) 1 + floor(63.999 * (val - rng[1]) / diff(rng)) else rep(32, length(val))
-      col <- pal[k]
+      col <- pal[palette_index(val, rng)]
     }
     graphics::polygon(v$x[idx], v$y[idx], col = col, border = border, lwd = 0.5)
     if (!is.null(fill) && legend && all(is.finite(rng))) {
       at <- pretty(rng, 5)
       at <- at[at >= rng[1] & at <= rng[2]]
-      kk <- if (diff(rng) > 0) 1 + floor(63.999 * (at - rng[1]) / diff(rng)) else rep(32, length(at))
-      graphics::legend("topright", legend = format(at), fill = palette(64)[kk], title = fill,
-                       bg = "white", cex = 0.8)
+      graphics::legend("topright", legend = format(at), fill = pal[palette_index(at, rng)],
+                       title = fill, bg = "white", cex = 0.8)
     }
   }
   if (segments) {
@@ -133,37 +195,18 @@ plot.vora_mesh <- function(x, fill = NULL, domain = NULL, border = "grey40", seg
   invisible(x)
 }
 
-#' Triangles of a mesh as an sf data frame
-#'
-#' @param mesh A `vora_mesh`.
-#' @param domain Which triangles (see [vora_tables()]); by default "evenodd"
-#'   when there are segments (holes nested in rings left out), else all.
-#' @param crs Coordinate reference system, passed to [sf::st_sfc()].
-#' @return An `sf` data frame of POLYGONs with the mean attribute values of
-#'   each triangle's vertices, `depth` and `depth_distinct`.
-#' @examplesIf requireNamespace("sf", quietly = TRUE)
-#' m <- vora_mesh("z")
-#' vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3), data.frame(z = 1:4))
-#' vora_as_sf(m)
-#' @export
-vora_as_sf <- function(mesh, domain = NULL, crs = NA_integer_) {
-  if (!requireNamespace("sf", quietly = TRUE)) {
-    stop("vora_as_sf() needs the sf package", call. = FALSE)
+fill_values <- function(mesh, tb, fill) {
+  if (!is.character(fill) || length(fill) != 1) arg_error("fill", "must be one attribute name")
+  if (fill == "region" && !is.null(tb$triangles$region)) return(tb$triangles$region)
+  if (!fill %in% names(tb$means)) {
+    arg_error("fill", "must name an attribute of the mesh",
+              if (!is.null(tb$triangles$region)) " or be \"region\"")
   }
-  check_mesh(mesh)
-  if (is.null(domain)) domain <- default_domain(mesh)
-  tb <- vora_tables(mesh, domain)
-  v <- tb$vertices
-  tr <- tb$triangles
-  polys <- lapply(seq_len(nrow(tr)), function(i) {
-    r <- c(tr$v0[i], tr$v1[i], tr$v2[i], tr$v0[i])
-    sf::st_polygon(list(cbind(v$x[r], v$y[r])))
-  })
-  out <- data.frame(row.names = seq_len(nrow(tr)))
-  for (a in vora_attribute_names(mesh)) {
-    out[[a]] <- (v[[a]][tr$v0] + v[[a]][tr$v1] + v[[a]][tr$v2]) / 3
-  }
-  out$depth <- tr$depth
-  out$depth_distinct <- tr$depth_distinct
-  sf::st_sf(out, geometry = sf::st_sfc(polys, crs = crs))
+  tb$means[[fill]]
 }
+
+# Colour index 1..64 of values within a range; a flat range takes the middle.
+palette_index <- function(val, rng) {
+  if (diff(rng) > 0) 1 + floor(63.999 * (val - rng[1]) / diff(rng)) else rep(32, length(val))
+}
+

@@ -6,21 +6,32 @@
 #' attributes interpolated linearly from the mesh as it was before the run.
 #'
 #' @param mesh A `vora_mesh` with at least three non-collinear vertices.
-#' @param min_angle Minimum angle in degrees; 0 for none. Above about 33
-#'   degrees refinement may never end, so a finite `steps` is then required.
-#' @param max_area Global area bound; `Inf` for none.
+#' @param min_angle Minimum angle in degrees, from 0 (none) to below 60.
+#'   Above about 33 degrees refinement may never end, so a finite `steps` is
+#'   then required.
+#' @param max_area Global area bound, positive; `Inf` for none.
 #' @param min_edge Edges shorter than this are never split, and triangles
 #'   with such an edge are left as they are.
-#' @param size Local area bound: a function of `x` and `y` returning one
-#'   number, or a regular grid `list(x, y, z)` with increasing, evenly spaced
-#'   `x` and `y` and `z` a `length(x)` by `length(y)` matrix. The smallest of
-#'   `max_area` and `size` applies.
-#' @param holes Seed points of holes (two columns, or a data frame with `x`
-#'   and `y`): the regions enclosed by segments that hold a seed are left out,
+#' @param size Local area bound, read at each triangle's centroid:
+#'   * a function of `x` and `y` (one point per call) returning one number;
+#'   * a regular grid `list(x, y, z)` with increasing, evenly spaced `x` and
+#'     `y` and `z` a `length(x)` by `length(y)` matrix, read at the nearest
+#'     node;
+#'   * a one-layer terra `SpatRaster`, read in the cell that holds the
+#'     centroid; cell values are area bounds in the mesh's units.
+#'
+#'   `NA`, zero or negative values and places more than half a grid step
+#'   outside the grid (outside the raster) give no bound there. The smallest
+#'   of `max_area` and `size` applies.
+#' @param holes Seed points of holes (two columns, a data frame with `x`
+#'   and `y`, or sf points): the regions enclosed by segments that hold a seed are left out,
 #'   and `domain` then plays no part.
 #' @param domain Which triangles to refine when there are no `holes`:
 #'   "nonzero" those enclosed by rings of segments, "evenodd" those at odd
-#'   nesting depth, "all" the whole convex hull.
+#'   nesting depth, "all" the whole convex hull (see [vora_tables()]). The
+#'   mesh remembers it ("holes" when `holes` were given) and the readers
+#'   ([vora_tables()], `plot()`, [vora_as_sf()]) show that domain by
+#'   default.
 #' @param steps Most points to insert; `Inf` for no limit.
 #' @param progress Show a progress bar (needs the cli package). The run is then
 #'   made in chunks that grow with the mesh; the result is the same mesh, and
@@ -36,33 +47,80 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
                         holes = NULL, domain = c("nonzero", "evenodd", "all"),
                         steps = Inf, progress = interactive()) {
   check_mesh(mesh)
-  domain <- match.arg(domain)
+  domain <- check_domain_word(domain[1])
   scalar_number(min_angle, "min_angle")
   scalar_number(max_area, "max_area")
   scalar_number(min_edge, "min_edge")
   check_steps(steps)
+  if (min_angle < 0) arg_error("min_angle", "must be 0 or more degrees")
+  if (min_angle >= 60) {
+    arg_error("min_angle", "must be below 60 degrees: no triangle has a smaller angle above 60")
+  }
   if (min_angle > 33 && !is.finite(steps)) {
     arg_error("min_angle", "above 33 degrees may never finish; give a finite `steps` budget")
   }
+  if (max_area <= 0) arg_error("max_area", "must be positive (Inf for no bound)")
+  if (min_edge < 0) arg_error("min_edge", "must be 0 or more")
   grid <- list(x = double(), y = double(), z = double())
   fn <- NULL
   if (is.function(size)) {
-    fn <- size
+    fn <- checked_size_function(size)
+  } else if (inherits(size, "SpatRaster")) {
+    grid <- check_grid(raster_grid(size))
   } else if (is.list(size)) {
     grid <- check_grid(size)
   } else if (!is.null(size)) {
-    arg_error("size", "must be a function of x and y or a grid list(x, y, z)")
+    arg_error("size", "must be a function of x and y, a grid list(x, y, z) or a terra SpatRaster")
   }
-  seeds <- if (is.null(holes)) list(x = double(), y = double()) else point_coords(holes, NULL)
-  if (!all(is.finite(c(seeds$x, seeds$y)))) arg_error("holes", "must be finite coordinates")
-  mode <- c(all = 0L, nonzero = 1L, evenodd = 2L)[[domain]]
+  seeds <- if (is.null(holes)) list(x = double(), y = double()) else hole_coords(holes)
   area <- if (is.finite(max_area)) max_area else -1
   run <- function(budget) {
+    on.exit(remember_domain(mesh, domain, seeds))
     .Call(`_vorabel_vora_refine_cpp`, mesh, as.double(min_angle), as.double(area),
-          as.double(min_edge), fn, grid$x, grid$y, grid$z, mode, seeds$x, seeds$y, budget)
+          as.double(min_edge), fn, grid$x, grid$y, grid$z, domain_codes[[domain]], seeds$x,
+          seeds$y, budget)
   }
   if (!isTRUE(progress)) return(invisible(run(as.double(steps))))
   refine_in_chunks(mesh, steps, first = run)
+}
+
+hole_coords <- function(holes) {
+  if (inherits(holes, c("sf", "sfc", "sfg"))) holes <- sf::st_coordinates(holes)[, 1:2, drop = FALSE]
+  if (!is.numeric(holes) && !is.data.frame(holes) || NCOL(holes) < 2) {
+    arg_error("holes", "must be seed points: a two-column matrix or a data frame with x and y")
+  }
+  seeds <- point_coords(holes, NULL)
+  if (!all(is.finite(c(seeds$x, seeds$y)))) arg_error("holes", "must be finite coordinates")
+  seeds
+}
+
+# A sizing function called as fn(x, y) for one point at a time; its result
+# is checked here so that a wrong one is reported in the user's terms.
+checked_size_function <- function(size) {
+  f <- formals(args(size))
+  if (!is.null(f) && !"..." %in% names(f) && length(f) < 2) {
+    arg_error("size", "must be a function of two arguments, x and y")
+  }
+  force(size)
+  function(x, y) {
+    r <- size(x, y)
+    if (!(is.numeric(r) || (is.logical(r) && all(is.na(r)))) || length(r) != 1) {
+      stop("`size` must return one number for one point; at (", format(x), ", ", format(y),
+           ") it returned ", if (is.numeric(r)) paste(length(r), "numbers") else class(r)[1],
+           call. = FALSE)
+    }
+    r
+  }
+}
+
+# A one-layer terra raster as a grid of cell centres, x and y increasing.
+raster_grid <- function(r) {
+  if (!requireNamespace("terra", quietly = TRUE)) arg_error("size", "is a SpatRaster: install terra")
+  if (terra::nlyr(r) != 1) arg_error("size", "must be a SpatRaster with one layer")
+  z <- terra::as.matrix(r, wide = TRUE)
+  list(x = terra::xFromCol(r, seq_len(terra::ncol(r))),
+       y = rev(terra::yFromRow(r, seq_len(terra::nrow(r)))),
+       z = t(z[rev(seq_len(nrow(z))), , drop = FALSE]))
 }
 
 #' Continue refining a mesh

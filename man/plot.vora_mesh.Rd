@@ -12,17 +12,19 @@
   segments = TRUE,
   palette = function(n) grDevices::hcl.colors(n, "viridis"),
   legend = !is.null(fill),
+  add = FALSE,
   ...
 )
 }
 \arguments{
-\item{x}{A `vora_mesh`.}
+\item{x}{A \code{vora_mesh}.}
 
-\item{fill}{Name of an attribute to colour the triangles by, or `NULL`.}
+\item{fill}{Name of an attribute to colour the triangles by, "region" to
+colour them by the input polygon that holds them (see \code{\link[=vora_add_sf]{vora_add_sf()}}),
+or \code{NULL}.}
 
-\item{domain}{Which triangles to draw (see [vora_tables()]); by default
-"evenodd" when there are segments (inside rings, with the rings nested
-in them left empty as holes), else all.}
+\item{domain}{Which triangles to draw (see \code{\link[=vora_tables]{vora_tables()}}); by default
+the domain of the last refinement.}
 
 \item{border}{Colour of the triangle edges.}
 
@@ -30,20 +32,25 @@ in them left empty as holes), else all.}
 
 \item{palette}{Function of n returning n colours.}
 
-\item{legend}{Draw a legend for `fill`.}
+\item{legend}{Draw a legend for \code{fill}.}
 
-\item{...}{Passed to [graphics::plot.default()].}
+\item{add}{Draw over the current plot instead of starting a new one.}
+
+\item{...}{Graphical parameters for \code{\link[graphics:plot.default]{graphics::plot.default()}} such as
+\code{xlim}, \code{ylim}, \code{asp} (1 unless given), \code{xlab}, \code{ylab}, \code{main}, \code{axes}.}
 }
 \value{
-`x`, invisibly.
+\code{x}, invisibly.
 }
 \description{
 Draws the triangles of the domain, optionally filled by an attribute (the
-mean of the triangle's vertices), with the input segments over them.
+mean of the triangle's corners) or by input polygon, with the input
+segments over them.
 }
 \examples{
 m <- vora_mesh("z")
 vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3), data.frame(z = 1:4))
 vora_refine(m, max_area = 0.2)
 plot(m, fill = "z")
+plot(m, xlim = c(0, 2), main = "left half", border = "white", legend = FALSE)
 }

@@ -7,18 +7,18 @@
 vora_add_points(mesh, x, y = NULL, attributes = NULL)
 }
 \arguments{
-\item{mesh}{A `vora_mesh`.}
+\item{mesh}{A \code{vora_mesh}.}
 
-\item{x, y}{Coordinates: two numeric vectors, or `x` a matrix or a data
-frame (columns `x` and `y`, or else the first two) with `y` left `NULL`.}
+\item{x, y}{Coordinates: two numeric vectors, or \code{x} a matrix or a data
+frame (columns \code{x} and \code{y}, or else the first two) with \code{y} left \code{NULL}.}
 
 \item{attributes}{A data frame or matrix with one column per attribute of
-the mesh, matched by name. When `NULL`, the columns are taken from a data
-frame or matrix `x` if it has them all, or are missing (`NA`).}
+the mesh, matched by name. When \code{NULL}, the columns are taken from a data
+frame or matrix \code{x} if it has them all, or are missing (\code{NA}).}
 }
 \value{
 The vertex ids of the points, in input order. A point that falls on
-  an existing vertex gets that vertex's id.
+an existing vertex gets that vertex's id.
 }
 \description{
 Add points

@@ -7,12 +7,12 @@
 vora_add_segments(mesh, from, to = NULL)
 }
 \arguments{
-\item{mesh}{A `vora_mesh`.}
+\item{mesh}{A \code{vora_mesh}.}
 
-\item{from, to}{Vertex ids of the ends; or `from` a two-column matrix.}
+\item{from, to}{Vertex ids of the ends; or \code{from} a two-column matrix.}
 }
 \value{
-Segment ids, `NA` where both ends are one vertex.
+Segment ids, \code{NA} where both ends are one vertex.
 }
 \description{
 Segments join vertices by id. Where segments cross, vertices of origin

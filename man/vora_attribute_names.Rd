@@ -7,7 +7,7 @@
 vora_attribute_names(mesh)
 }
 \arguments{
-\item{mesh}{A `vora_mesh`.}
+\item{mesh}{A \code{vora_mesh}.}
 }
 \value{
 A character vector.

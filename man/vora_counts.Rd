@@ -7,14 +7,14 @@
 vora_counts(mesh)
 }
 \arguments{
-\item{mesh}{A `vora_mesh`.}
+\item{mesh}{A \code{vora_mesh}.}
 }
 \value{
-A list: vertices by origin (`input`, `crossing`, `steiner`),
-  `faces`, `segments`, constrained `edges`, `refined`, `mesher_alive`,
-  `min_edge_length` and `unrefined`, the status of the last refinement run
-  (faces still bad and why, vertices inserted, whether the budget ran out
-  or the run stalled).
+A list: vertices by origin (\code{input}, \code{crossing}, \code{steiner}),
+\code{faces}, \code{segments}, constrained \code{edges}, \code{refined}, \code{mesher_alive},
+\code{min_edge_length} and \code{unrefined}, the status of the last refinement run
+(faces still bad and why, vertices inserted, whether the budget ran out
+or the run stalled).
 }
 \description{
 Counts and refinement status of a mesh

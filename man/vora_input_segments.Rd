@@ -7,11 +7,11 @@
 vora_input_segments(mesh)
 }
 \arguments{
-\item{mesh}{A `vora_mesh`.}
+\item{mesh}{A \code{vora_mesh}.}
 }
 \value{
 A matrix with a row per live segment, in id order: x and y of its
-  first end, x and y of its last end.
+first end, x and y of its last end.
 }
 \description{
 Input segments of a mesh

@@ -10,13 +10,13 @@ vora_mesh(attributes = character())
 \item{attributes}{Names of the attributes every vertex carries.}
 }
 \value{
-A `vora_mesh`.
+A \code{vora_mesh}.
 }
 \description{
 A mesh is a constrained Delaunay triangulation held in native memory. Every
 vertex carries an id, an origin ("input", "crossing", "steiner") and one
 value per attribute. The mesh lives as long as R keeps the object; it cannot
-be saved with `saveRDS()` or a workspace.
+be saved with \code{saveRDS()} or a workspace.
 }
 \examples{
 m <- vora_mesh("depth")

@@ -17,42 +17,55 @@ vora_refine(
 )
 }
 \arguments{
-\item{mesh}{A `vora_mesh` with at least three non-collinear vertices.}
+\item{mesh}{A \code{vora_mesh} with at least three non-collinear vertices.}
 
-\item{min_angle}{Minimum angle in degrees; 0 for none. Above about 33
-degrees refinement may never end, so a finite `steps` is then required.}
+\item{min_angle}{Minimum angle in degrees, from 0 (none) to below 60.
+Above about 33 degrees refinement may never end, so a finite \code{steps} is
+then required.}
 
-\item{max_area}{Global area bound; `Inf` for none.}
+\item{max_area}{Global area bound, positive; \code{Inf} for none.}
 
 \item{min_edge}{Edges shorter than this are never split, and triangles
 with such an edge are left as they are.}
 
-\item{size}{Local area bound: a function of `x` and `y` returning one
-number, or a regular grid `list(x, y, z)` with increasing, evenly spaced
-`x` and `y` and `z` a `length(x)` by `length(y)` matrix. The smallest of
-`max_area` and `size` applies.}
+\item{size}{Local area bound, read at each triangle's centroid:
+\itemize{
+\item a function of \code{x} and \code{y} (one point per call) returning one number;
+\item a regular grid \code{list(x, y, z)} with increasing, evenly spaced \code{x} and
+\code{y} and \code{z} a \code{length(x)} by \code{length(y)} matrix, read at the nearest
+node;
+\item a one-layer terra \code{SpatRaster}, read in the cell that holds the
+centroid; cell values are area bounds in the mesh's units.
+}
 
-\item{holes}{Seed points of holes (two columns, or a data frame with `x`
-and `y`): the regions enclosed by segments that hold a seed are left out,
-and `domain` then plays no part.}
+\code{NA}, zero or negative values and places more than half a grid step
+outside the grid (outside the raster) give no bound there. The smallest
+of \code{max_area} and \code{size} applies.}
 
-\item{domain}{Which triangles to refine when there are no `holes`:
+\item{holes}{Seed points of holes (two columns, a data frame with \code{x}
+and \code{y}, or sf points): the regions enclosed by segments that hold a seed are left out,
+and \code{domain} then plays no part.}
+
+\item{domain}{Which triangles to refine when there are no \code{holes}:
 "nonzero" those enclosed by rings of segments, "evenodd" those at odd
-nesting depth, "all" the whole convex hull.}
+nesting depth, "all" the whole convex hull (see \code{\link[=vora_tables]{vora_tables()}}). The
+mesh remembers it ("holes" when \code{holes} were given) and the readers
+(\code{\link[=vora_tables]{vora_tables()}}, \code{plot()}, \code{\link[=vora_as_sf]{vora_as_sf()}}) show that domain by
+default.}
 
-\item{steps}{Most points to insert; `Inf` for no limit.}
+\item{steps}{Most points to insert; \code{Inf} for no limit.}
 
 \item{progress}{Show a progress bar (needs the cli package). The run is then
 made in chunks that grow with the mesh; the result is the same mesh, and
-[vora_counts()] reports the status of the last chunk.}
+\code{\link[=vora_counts]{vora_counts()}} reports the status of the last chunk.}
 }
 \value{
 The number of inserted vertices, invisibly.
 }
 \description{
 Inserts Steiner points by Delaunay refinement until every triangle of the
-domain has its smallest angle at least `min_angle` and its area within the
-bound, or until `steps` points were inserted. Steiner vertices get
+domain has its smallest angle at least \code{min_angle} and its area within the
+bound, or until \code{steps} points were inserted. Steiner vertices get
 attributes interpolated linearly from the mesh as it was before the run.
 }
 \examples{

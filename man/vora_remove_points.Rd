@@ -7,7 +7,7 @@
 vora_remove_points(mesh, ids)
 }
 \arguments{
-\item{mesh}{A `vora_mesh`.}
+\item{mesh}{A \code{vora_mesh}.}
 
 \item{ids}{Vertex ids.}
 }

@@ -7,7 +7,7 @@
 vora_remove_segments(mesh, ids = NULL, from = NULL, to = NULL)
 }
 \arguments{
-\item{mesh}{A `vora_mesh`.}
+\item{mesh}{A \code{vora_mesh}.}
 
 \item{ids}{Segment ids.}
 

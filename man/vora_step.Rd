@@ -7,15 +7,15 @@
 vora_step(mesh, steps = Inf)
 }
 \arguments{
-\item{mesh}{A refined `vora_mesh`.}
+\item{mesh}{A refined \code{vora_mesh}.}
 
-\item{steps}{Most points to insert; `Inf` for no limit.}
+\item{steps}{Most points to insert; \code{Inf} for no limit.}
 }
 \value{
 The number of inserted vertices, invisibly.
 }
 \description{
-Runs refinement again with the criteria of the last [vora_refine()] call,
+Runs refinement again with the criteria of the last \code{\link[=vora_refine]{vora_refine()}} call,
 continuing where a budgeted run stopped.
 }
 \examples{

@@ -7,28 +7,68 @@
 \alias{vora_segments}
 \title{Read a mesh as data frames}
 \usage{
-vora_tables(mesh, domain = "all")
+vora_tables(mesh, domain = NULL)
 
 vora_vertices(mesh)
 
-vora_triangles(mesh, domain = "all")
+vora_triangles(mesh, domain = NULL)
 
 vora_segments(mesh)
 }
 \arguments{
-\item{mesh}{A `vora_mesh`.}
+\item{mesh}{A \code{vora_mesh}.}
 
-\item{domain}{Which triangles: "all" (the convex hull, less what refinement
-left outside its hull constraints), "nonzero" (inside rings of segments)
-or "evenodd" (at odd nesting depth). Without segments, every rule gives
-all triangles.}
+\item{domain}{Which triangles:
+\itemize{
+\item "all": the convex hull, less what refinement left outside its hull
+constraints;
+\item "nonzero": the triangles inside at least one ring of segments;
+\item "evenodd": the triangles at odd depth, so that a ring inside a ring
+is a hole;
+\item "holes": what the seed points of the last refinement left, that is
+every triangle that no seed reaches without crossing a segment.
+}
+
+By default (\code{NULL}) the domain the mesh was last refined for (see
+\code{\link[=vora_refine]{vora_refine()}}); before any refinement "nonzero" when the mesh has
+segments and "all" when it has none. Without segments every rule gives
+all triangles. \code{plot()}, \code{\link[=vora_as_sf]{vora_as_sf()}} and \code{summary()} share this
+default.}
 }
 \value{
-`vora_tables()`: a list of the data frames `vertices` (x, y,
-  attributes, origin, id), `triangles` (rows of their vertices in the
-  vertices table, depth, depth_distinct) and `segments` (constrained
-  edges as vertex rows, the input segment id, how many segments run along
-  them). The others return one of them.
+\code{vora_tables()}: a list of the data frames \code{vertices} (x, y,
+attributes, origin, id), \code{triangles} and \code{segments}. The others return
+one of them.
+
+\code{triangles} has the rows of the triangle's corners in the vertices table
+(\code{v0}, \code{v1}, \code{v2}, counterclockwise) and two depths:
+\itemize{
+\item \code{depth}: how many segments a path from the outside of the mesh must
+cross at least to reach the triangle, a segment counted once for every
+input segment that runs along it;
+\item \code{depth_distinct}: the same with every crossed edge counted once.
+}
+
+One ring gives depth 1 inside it, an island ring inside it depth 2. Two
+polygons that share a border (a partition) make that border count twice
+in \code{depth}, so \code{depth} is then 1, 3, 5 ... while \code{depth_distinct} counts
+the borders crossed. "nonzero" keeps \code{depth > 0}, "evenodd" keeps odd
+\code{depth}:
+
+\if{html}{\out{<div class="sourceCode">}}\preformatted{+-----------------+   outside: depth 0
+|  1    +-----+   |   lake:    depth 1   nonzero: kept   evenodd: kept
+|       |  2  |   |   island:  depth 2   nonzero: kept   evenodd: hole
+|       +-----+   |
++-----------------+
+}\if{html}{\out{</div>}}
+
+When polygons were added with \code{\link[=vora_add_sf]{vora_add_sf()}}, \code{triangles} also has
+\code{region}: the row of the input polygon that holds the triangle, or \code{NA}
+where none or several do.
+
+\code{segments} has the constrained edges as vertex rows (\code{v0}, \code{v1}), the
+smallest input segment id along them (\code{segment}) and how many segments
+run along them (\code{count}).
 }
 \description{
 Read a mesh as data frames

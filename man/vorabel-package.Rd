@@ -6,11 +6,11 @@
 \alias{vorabel-package}
 \title{vorabel: constrained Delaunay triangulation and quality meshing}
 \description{
-Build a mesh with [vora_mesh()], add points with attributes
-([vora_add_points()]) and segments ([vora_add_segments()],
-[vora_add_polygon()]), refine it ([vora_refine()]) and read it back as data
-frames ([vora_tables()]), as an `sf` object ([vora_as_sf()]) or as a
-picture ([plot.vora_mesh()]).
+Build a mesh with \code{\link[=vora_mesh]{vora_mesh()}}, add points with attributes
+(\code{\link[=vora_add_points]{vora_add_points()}}) and segments (\code{\link[=vora_add_segments]{vora_add_segments()}},
+\code{\link[=vora_add_polygon]{vora_add_polygon()}}), refine it (\code{\link[=vora_refine]{vora_refine()}}) and read it back as data
+frames (\code{\link[=vora_tables]{vora_tables()}}), as an \code{sf} object (\code{\link[=vora_as_sf]{vora_as_sf()}}) or as a
+picture (\code{\link[=plot.vora_mesh]{plot.vora_mesh()}}).
 }
 \author{
 \strong{Maintainer}: vorabel developers \email{dev@vorabel.invalid}

@@ -1,25 +1,39 @@
-# A lake with two islands and a channel: build, refine, summarise, draw.
+# A lake with two islands and a channel: from sf, refine, summarise, draw.
 library(vorabel)
 
 lake <- read.csv(system.file("extdata", "lake.csv", package = "vorabel"))
-part <- function(name) lake[lake$part == name, c("x", "y", "depth")]
+part <- function(name) lake[lake$part == name, ]
+ring <- function(name) {
+  p <- part(name)
+  as.matrix(rbind(p[c("x", "y")], p[1, c("x", "y")]))
+}
+
+# Depth soundings and the channel ends as points, the shore with the islands
+# as holes, the channel banks as lines. A vertex takes the depth of the first
+# feature it belongs to, so the points come first.
+dots <- lake[lake$part %in% c("sounding", "channel_a", "channel_b"), ]
+water <- sf::st_sf(
+  depth = c(dots$depth, 0, NA, NA),
+  geometry = sf::st_sfc(c(
+    lapply(seq_len(nrow(dots)), function(i) sf::st_point(c(dots$x[i], dots$y[i]))),
+    list(sf::st_polygon(list(ring("shore"), ring("island1"), ring("island2")))),
+    lapply(c("channel_a", "channel_b"), function(ch) {
+      sf::st_linestring(as.matrix(part(ch)[c("x", "y")]))
+    })
+  ))
+)
 
 mesh <- vora_mesh("depth")
-invisible(vora_add_polygon(mesh, part("shore")))
-invisible(vora_add_polygon(mesh, part("island1")))
-invisible(vora_add_polygon(mesh, part("island2")))
-for (ch in c("channel_a", "channel_b")) {
-  ids <- vora_add_points(mesh, part(ch))
-  vora_add_segments(mesh, ids[1], ids[2])
-}
-invisible(vora_add_points(mesh, part("sounding")))
+ids <- suppressMessages(vora_add_sf(mesh, water))
 
-# The islands are holes: a seed point inside each one.
-seeds <- rbind(colMeans(part("island1")[1:2]), colMeans(part("island2")[1:2]))
-inserted <- vora_refine(mesh, min_angle = 30, max_area = 0.4, holes = seeds, progress = FALSE)
+# Even-odd: the islands, rings inside the shore, stay out of the mesh.
+inserted <- vora_refine(mesh, min_angle = 30, max_area = 0.4, domain = "evenodd",
+                        progress = FALSE)
 
 cat("CGAL", vora_cgal_version(), "- inserted", inserted, "Steiner vertices\n")
 print(mesh)
+tri <- vora_as_sf(mesh)
+cat("water area", format(sum(sf::st_area(tri)), digits = 5), "in", nrow(tri), "triangles\n")
 
 out <- "vorabel-demo.png"
 png(out, width = 1000, height = 760, res = 110)

@@ -109,7 +109,7 @@ test_that("refusals: too few vertices, no criteria, editing from the sizing func
   m3 <- square_mesh()
   expect_error(vora_refine(m3, size = function(x, y) { vora_add_points(m3, 9, 9); 1 }),
                "the mesh is being refined and cannot be changed now", fixed = TRUE)
-  expect_error(vora_refine(m3, size = function(x, y) c(1, 2)), "Expected single double value",
+  expect_error(vora_refine(m3, size = function(x, y) c(1, 2)), "`size` must return one number",
                fixed = TRUE)
   expect_error(vora_refine(m3, size = function(x, y) stop("boom")), "boom")
   vora_add_points(m3, 2, 1.5)

@@ -1,0 +1,258 @@
+# Spatial data in and out: sf (and terra vectors through sf) into a mesh,
+# and a mesh back out as sf, with the coordinate reference system kept on
+# the mesh object.
+
+#' Add sf points, lines and polygons
+#'
+#' Adds the geometries of an `sf` data frame, an `sfc` list or one `sfg`
+#' (a terra `SpatVector` is converted with [sf::st_as_sf()]). Points become
+#' vertices; lines become vertices joined by segments; every ring of a
+#' polygon, holes included, becomes a closed ring of segments (its closing
+#' point is not added twice). Z and M values are dropped.
+#'
+#' The mesh keeps the coordinate reference system of what is added: adding
+#' data in a different one is refused, and [vora_as_sf()] returns its
+#' geometries in it. Polygons also make the mesh keep its input regions: the
+#' tables, [vora_as_sf()] and `plot(fill = "region")` then tell for each
+#' triangle the row of the polygon feature that holds it (rows of later
+#' calls count on from the features of earlier ones).
+#'
+#' @param mesh A `vora_mesh`.
+#' @param x An `sf`, `sfc`, `sfg` or `SpatVector` of POINT, MULTIPOINT,
+#'   LINESTRING, MULTILINESTRING, POLYGON or MULTIPOLYGON geometries.
+#' @param attributes The attribute values of each feature, a data frame or
+#'   matrix with one row per feature and columns named as the mesh's
+#'   attributes. By default the columns of `x` with those names; attributes
+#'   that `x` lacks are missing (`NA`). Every vertex takes the values of its
+#'   feature; a vertex shared by several features those of the first.
+#' @return A list with one element per feature in each of `vertices` (the
+#'   ids of its vertices, in the order of its coordinates) and `segments`
+#'   (the ids of its segments, `NA` for a zero-length one).
+#' @examplesIf requireNamespace("sf", quietly = TRUE)
+#' nc <- sf::st_read(system.file("shape/nc.shp", package = "sf"), quiet = TRUE)
+#' m <- vora_mesh("BIR74")
+#' ids <- vora_add_sf(m, nc[1:3, ])
+#' lengths(ids$segments)
+#' @export
+vora_add_sf <- function(mesh, x, attributes = NULL) {
+  check_mesh(mesh)
+  need_sf("vora_add_sf()")
+  if (inherits(x, "SpatVector")) {
+    if (!requireNamespace("terra", quietly = TRUE)) arg_error("x", "is a SpatVector: install terra")
+    x <- sf::st_as_sf(x)
+  }
+  if (inherits(x, "sfg")) x <- sf::st_sfc(x)
+  if (!inherits(x, c("sf", "sfc"))) arg_error("x", "must be an sf, sfc or sfg object")
+  geom <- sf::st_zm(sf::st_geometry(x))
+  data <- if (inherits(x, "sf")) sf::st_drop_geometry(x) else NULL
+  n <- length(geom)
+  names <- vora_attribute_names(mesh)
+  if (is.null(attributes) && length(names)) {
+    attributes <- as.data.frame(lapply(stats::setNames(nm = names), function(a) {
+      if (!is.null(data) && a %in% names(data)) data[[a]] else rep(NA_real_, n)
+    }), optional = TRUE)
+  }
+  fa <- attribute_matrix(names, attributes, n)
+  crs <- merged_crs(mesh, sf::st_crs(geom))
+  pts <- sf_points(geom)
+  ring_len <- tapply(paste(pts$x, pts$y), pts$part, function(p) length(unique(p)))
+  short <- unique(pts$feature[pts$ring & pts$part %in% names(ring_len)[ring_len < 3]])
+  if (length(short)) arg_error("x", "has rings with fewer than three distinct points: feature ",
+                               id_list(short))
+  attr(mesh, "vora_crs") <- crs
+  pa <- if (length(names)) fa[pts$feature, , drop = FALSE] else fa
+  note_missing(pa, names)
+  ids <- .Call(`_vorabel_vora_add_points_cpp`, mesh, pts$x, pts$y, pa)
+  nxt <- sf_next_vertex(pts)
+  seg <- vora_add_segments(mesh, ids[!is.na(nxt)], ids[nxt[!is.na(nxt)]])
+  remember_regions(mesh, geom, n)
+  by_feature <- function(v, f) unname(split(v, factor(f, levels = seq_len(n))))
+  list(vertices = by_feature(ids, pts$feature),
+       segments = by_feature(seg, pts$feature[!is.na(nxt)]))
+}
+
+need_sf <- function(what) {
+  if (!requireNamespace("sf", quietly = TRUE)) stop(what, " needs the sf package", call. = FALSE)
+}
+
+# The coordinates of every feature, in feature order: feature row, part (a
+# point, a line or a ring) and whether the part is a ring, whose closing
+# point is dropped.
+sf_points <- function(geom) {
+  type <- as.character(sf::st_geometry_type(geom))
+  known <- c("POINT", "MULTIPOINT", "LINESTRING", "MULTILINESTRING", "POLYGON", "MULTIPOLYGON")
+  bad <- setdiff(unique(type[!sf::st_is_empty(geom)]), known)
+  if (length(bad)) arg_error("x", "holds ", paste(bad, collapse = ", "), " geometries; give ",
+                             "points, lines or polygons")
+  parts <- lapply(known, function(t) {
+    rows <- which(type == t & !sf::st_is_empty(geom))
+    if (!length(rows)) return(NULL)
+    cm <- sf::st_coordinates(geom[rows])
+    lc <- grep("^L", colnames(cm))
+    local <- if (length(lc)) cm[, lc[length(lc)]] else seq_len(nrow(cm))
+    part <- if (t %in% c("POINT", "MULTIPOINT")) {
+      paste0("p", seq_len(nrow(cm)), "-", t)
+    } else {
+      paste(t, rows[local], do.call(paste, as.data.frame(cm[, lc, drop = FALSE])))
+    }
+    data.frame(x = cm[, "X"], y = cm[, "Y"], feature = rows[local], part = part,
+               ring = t %in% c("POLYGON", "MULTIPOLYGON"))
+  })
+  pts <- do.call(rbind, parts)
+  if (is.null(pts)) {
+    return(data.frame(x = double(), y = double(), feature = integer(), part = character(),
+                      ring = logical()))
+  }
+  pts <- pts[order(pts$feature, seq_len(nrow(pts))), , drop = FALSE]
+  closing <- pts$ring & !duplicated(pts$part, fromLast = TRUE)
+  pts <- pts[!closing, , drop = FALSE]
+  rownames(pts) <- NULL
+  pts
+}
+
+# For each point, the position of the point a segment runs to: the next one
+# of its line, the first of its ring after the last; NA at a line's end and
+# for single points.
+sf_next_vertex <- function(pts) {
+  n <- nrow(pts)
+  pos <- seq_len(n)
+  same <- c(pts$part[-1] == pts$part[-n], FALSE)
+  nxt <- ifelse(same, pos + 1L, NA_integer_)
+  last <- pts$ring & !same
+  first <- match(pts$part, pts$part)
+  nxt[last] <- first[last]
+  nxt[!grepl("^(LINESTRING|MULTILINESTRING|POLYGON|MULTIPOLYGON)", pts$part)] <- NA_integer_
+  nxt
+}
+
+# The mesh's CRS after adding data in `crs`: an unknown CRS on either side
+# takes the other; two known ones must agree.
+merged_crs <- function(mesh, crs) {
+  old <- attr(mesh, "vora_crs", exact = TRUE)
+  if (is.null(old) || is.na(old)) return(crs)
+  if (is.na(crs) || old == crs) return(old)
+  arg_error("x", "has CRS \"", crs$input, "\" but the mesh holds data in \"", old$input,
+            "\"; transform it first (sf::st_transform())")
+}
+
+remember_regions <- function(mesh, geom, n) {
+  old <- attr(mesh, "vora_regions", exact = TRUE)
+  offset <- if (is.null(old)) 0L else old$n
+  poly <- which(sf::st_is(geom, c("POLYGON", "MULTIPOLYGON")) & !sf::st_is_empty(geom))
+  if (!length(poly) && is.null(old)) return(invisible())
+  g <- sf::st_set_crs(geom[poly], NA)
+  attr(mesh, "vora_regions") <- if (is.null(old)) {
+    list(geometry = g, row = poly, n = n)
+  } else {
+    list(geometry = c(old$geometry, g), row = c(old$row, offset + poly), n = offset + n)
+  }
+  invisible()
+}
+
+#' The coordinate reference system of a mesh
+#'
+#' @param mesh A `vora_mesh`.
+#' @return The `crs` of the data added with [vora_add_sf()], or an `NA`
+#'   `crs` when none is known.
+#' @examplesIf requireNamespace("sf", quietly = TRUE)
+#' vora_crs(vora_mesh())
+#' @export
+vora_crs <- function(mesh) {
+  check_mesh(mesh)
+  need_sf("vora_crs()")
+  crs <- attr(mesh, "vora_crs", exact = TRUE)
+  if (is.null(crs)) sf::st_crs(NA) else crs
+}
+
+#' A mesh as an sf data frame
+#'
+#' @param mesh A `vora_mesh`.
+#' @param what "triangles" (POLYGONs with the mean of each attribute over
+#'   their corners, `depth`, `depth_distinct` and, for meshes made from sf
+#'   polygons, `region`), "edges" (LINESTRINGs of the triangles' edges with
+#'   the input `segment` along them, `NA` for a free edge) or "vertices"
+#'   (POINTs with the columns of the vertices table).
+#' @param domain Which triangles, and so which edges (see [vora_tables()]);
+#'   by default the domain of the last refinement.
+#' @param crs Coordinate reference system; by default that of the mesh (see
+#'   [vora_crs()]).
+#' @return An `sf` data frame. `sf::st_as_sf(mesh, ...)` gives the same and
+#'   `as.data.frame(mesh, ...)` the same columns without the geometry.
+#' @examplesIf requireNamespace("sf", quietly = TRUE)
+#' m <- vora_mesh("z")
+#' vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3), data.frame(z = 1:4))
+#' vora_as_sf(m)
+#' vora_as_sf(m, "edges")
+#' @export
+vora_as_sf <- function(mesh, what = c("triangles", "edges", "vertices"), domain = NULL,
+                       crs = NULL) {
+  need_sf("vora_as_sf()")
+  check_mesh(mesh)
+  out <- mesh_frame(mesh, what, domain)
+  if (is.null(crs)) crs <- vora_crs(mesh)
+  g <- out$geometry()
+  g <- sf::st_set_crs(g, crs)
+  sf::st_sf(out$data, geometry = g)
+}
+
+#' @rdname vora_as_sf
+#' @param x A `vora_mesh`.
+#' @param ... Passed to `vora_as_sf()`.
+#' @exportS3Method sf::st_as_sf
+st_as_sf.vora_mesh <- function(x, ...) vora_as_sf(x, ...)
+
+#' @rdname vora_as_sf
+#' @param row.names,optional Not used.
+#' @export
+as.data.frame.vora_mesh <- function(x, row.names = NULL, optional = FALSE, ...,
+                                    what = c("triangles", "edges", "vertices"),
+                                    domain = NULL) {
+  mesh_frame(x, what, domain)$data
+}
+
+# The columns of one output geometry and a function that builds its sfc in
+# one pass (one R object per feature would take minutes for millions).
+mesh_frame <- function(mesh, what, domain) {
+  check_mesh(mesh)
+  if (!is.character(what) || !what[1] %in% c("triangles", "edges", "vertices")) {
+    arg_error("what", "must be \"triangles\", \"edges\" or \"vertices\"")
+  }
+  what <- what[1]
+  tb <- domain_triangles(mesh, domain)
+  v <- tb$vertices
+  tr <- tb$triangles
+  build <- function(x, y, feature, filter) {
+    function() {
+      if (!requireNamespace("wk", quietly = TRUE)) stop("vora_as_sf() needs the wk package")
+      pts <- wk::xy(x, y)
+      if (is.null(filter)) return(wk::wk_handle(pts, wk::sfc_writer()))
+      wk::wk_handle(pts, filter(wk::sfc_writer(), feature_id = feature))
+    }
+  }
+  if (what == "vertices") {
+    return(list(data = v, geometry = build(v$x, v$y, NULL, NULL)))
+  }
+  if (what == "triangles") {
+    data <- tb$means
+    data$depth <- tr$depth
+    data$depth_distinct <- tr$depth_distinct
+    if (!is.null(tr$region)) data$region <- tr$region
+    corner <- as.vector(rbind(tr$v0, tr$v1, tr$v2))
+    polygon <- function(h, feature_id) wk::wk_polygon_filter(h, feature_id, ring_id = 1L)
+    return(list(data = data, geometry = build(v$x[corner], v$y[corner],
+                                              rep(seq_len(nrow(tr)), each = 3), polygon)))
+  }
+  a <- c(tr$v0, tr$v1, tr$v2)
+  b <- c(tr$v1, tr$v2, tr$v0)
+  lo <- pmin(a, b)
+  hi <- pmax(a, b)
+  keep <- !duplicated(cbind(lo, hi))
+  lo <- lo[keep]
+  hi <- hi[keep]
+  s <- tb$segments
+  hit <- match(paste(lo, hi), paste(pmin(s$v0, s$v1), pmax(s$v0, s$v1)))
+  data <- data.frame(from = v$id[lo], to = v$id[hi], segment = s$segment[hit])
+  ends <- as.vector(rbind(lo, hi))
+  line <- function(h, feature_id) wk::wk_linestring_filter(h, feature_id)
+  list(data = data, geometry = build(v$x[ends], v$y[ends], rep(seq_along(lo), each = 2), line))
+}
