@@ -1,0 +1,106 @@
+# Values of a mesh's vertex data at any point, and the sparse matrix that maps
+# vertex values to point values.
+
+# Vertex values to interpolate: the named attributes of the mesh, or the
+# user's own values with one row per vertex row of the tables.
+vertex_values <- function(attributes, vertices, names) {
+  n <- nrow(vertices)
+  if (is.null(attributes)) attributes <- names
+  if (is.character(attributes)) {
+    bad <- setdiff(attributes, names)
+    if (length(bad)) arg_error("attributes", "names no attribute of the mesh: ", bad[1])
+    return(as.list(vertices[attributes]))
+  }
+  if (is.data.frame(attributes)) attributes <- as.list(attributes)
+  else if (is.matrix(attributes)) {
+    cols <- colnames(attributes)
+    if (is.null(cols)) cols <- paste0("V", seq_len(ncol(attributes)))
+    attributes <- stats::setNames(lapply(seq_len(ncol(attributes)), function(j) attributes[, j]),
+                                  cols)
+  } else if (is.numeric(attributes)) attributes <- list(value = attributes)
+  else arg_error("attributes", "must be attribute names or values per vertex row")
+  if (!all(vapply(attributes, is.numeric, logical(1)))) {
+    arg_error("attributes", "must hold numbers")
+  }
+  if (!all(lengths(attributes) == n)) {
+    arg_error("attributes", "must have one value per vertex row (", n, ")")
+  }
+  lapply(attributes, as.double)
+}
+
+#' Values at any point of a mesh
+#'
+#' Interpolates vertex values linearly on the triangle of the domain that
+#' contains each query point (barycentric weights). A point on an edge or a
+#' vertex gets the value the triangles around it share; a point outside the
+#' domain, in a hole for example, gets `NA`. `vora_basis()` returns the same
+#' weights as a sparse matrix: `vora_basis(mesh, x, y) %*% values` equals
+#' `vora_interpolate(mesh, x, y, values)`. `vora_locate()` returns the
+#' triangle that holds each point.
+#'
+#' @param mesh A `vora_mesh`.
+#' @param x,y Query points: two vectors, or `x` a two-column matrix, a data
+#'   frame (columns `x` and `y`, or the first two) or sf points, with `y`
+#'   missing.
+#' @param attributes Names of attributes of the mesh (by default all), or
+#'   values of your own with one entry per row of the vertices table: a
+#'   vector, a matrix or a data frame.
+#' @param domain Which triangles make the domain (see [vora_tables()]); by
+#'   default those `vora_tables()` reads by default.
+#' @return `vora_interpolate()`: a data frame with one column per attribute
+#'   and one row per query point. `vora_basis()`: a [Matrix::dgCMatrix-class]
+#'   with one row per query point and one column per row of the vertices
+#'   table; a row holds the point's (at most three) weights, which sum to 1
+#'   inside the domain, and is empty outside. `vora_locate()`: the row of the
+#'   containing triangle in `vora_tables(mesh, domain)$triangles` per point,
+#'   `NA` outside.
+#' @examples
+#' m <- vora_mesh("z")
+#' vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3), data.frame(z = c(0, 4, 7, 3)))
+#' vora_refine(m, max_area = 0.5)
+#' vora_interpolate(m, c(1, 2.5, 5), c(1, 2, 1))
+#' vora_basis(m, c(1, 2.5, 5), c(1, 2, 1))
+#' vora_locate(m, c(1, 2.5, 5), c(1, 2, 1))
+#' @export
+vora_interpolate <- function(mesh, x, y = NULL, attributes = NULL, domain = NULL) {
+  tb <- domain_tables(mesh, domain)
+  vals <- vertex_values(attributes, tb$vertices, vora_attribute_names(mesh))
+  q <- query_coords(x, y)
+  b <- barycentric(tb$vertices$x, tb$vertices$y, as.matrix(tb$triangles[1:3]), q$x, q$y)
+  # Terms of weight 0 are left out, so that a value missing at a vertex
+  # reaches only the points whose triangle weights it.
+  w <- b$w
+  w[is.na(w)] <- 0
+  out <- lapply(vals, function(z) {
+    val <- rep(NA_real_, length(q$x))
+    inside <- !is.na(b$tri)
+    acc <- rep(0, length(q$x))
+    for (i in 1:3) {
+      use <- inside & w[, i] != 0
+      acc[use] <- acc[use] + w[use, i] * z[b$v[use, i]]
+    }
+    val[inside] <- acc[inside]
+    val
+  })
+  as.data.frame(out, col.names = names(vals), optional = TRUE)
+}
+
+#' @rdname vora_interpolate
+#' @export
+vora_basis <- function(mesh, x, y = NULL, domain = NULL) {
+  tb <- domain_tables(mesh, domain)
+  q <- query_coords(x, y)
+  b <- barycentric(tb$vertices$x, tb$vertices$y, as.matrix(tb$triangles[1:3]), q$x, q$y)
+  nq <- length(q$x)
+  keep <- !is.na(b$w) & b$w != 0
+  Matrix::sparseMatrix(i = rep(seq_len(nq), 3)[keep], j = b$v[keep], x = b$w[keep],
+                       dims = c(nq, nrow(tb$vertices)))
+}
+
+#' @rdname vora_interpolate
+#' @export
+vora_locate <- function(mesh, x, y = NULL, domain = NULL) {
+  tb <- domain_tables(mesh, domain)
+  q <- query_coords(x, y)
+  locate_points(tb$vertices$x, tb$vertices$y, as.matrix(tb$triangles[1:3]), q$x, q$y)$tri
+}
