@@ -13,35 +13,35 @@ vora_basis(mesh, x, y = NULL, domain = NULL)
 vora_locate(mesh, x, y = NULL, domain = NULL)
 }
 \arguments{
-\item{mesh}{A `vora_mesh`.}
+\item{mesh}{A \code{vora_mesh}.}
 
-\item{x, y}{Query points: two vectors, or `x` a two-column matrix, a data
-frame (columns `x` and `y`, or the first two) or sf points, with `y`
+\item{x, y}{Query points: two vectors, or \code{x} a two-column matrix, a data
+frame (columns \code{x} and \code{y}, or the first two) or sf points, with \code{y}
 missing.}
 
 \item{attributes}{Names of attributes of the mesh (by default all), or
 values of your own with one entry per row of the vertices table: a
 vector, a matrix or a data frame.}
 
-\item{domain}{Which triangles make the domain (see [vora_tables()]); by
-default those `vora_tables()` reads by default.}
+\item{domain}{Which triangles make the domain (see \code{\link[=vora_tables]{vora_tables()}}); by
+default those \code{vora_tables()} reads by default.}
 }
 \value{
-`vora_interpolate()`: a data frame with one column per attribute
-  and one row per query point. `vora_basis()`: a [Matrix::dgCMatrix-class]
-  with one row per query point and one column per row of the vertices
-  table; a row holds the point's (at most three) weights, which sum to 1
-  inside the domain, and is empty outside. `vora_locate()`: the row of the
-  containing triangle in `vora_tables(mesh, domain)$triangles` per point,
-  `NA` outside.
+\code{vora_interpolate()}: a data frame with one column per attribute
+and one row per query point. \code{vora_basis()}: a \link[Matrix:dgCMatrix-class]{Matrix::dgCMatrix}
+with one row per query point and one column per row of the vertices
+table; a row holds the point's (at most three) weights, which sum to 1
+inside the domain, and is empty outside. \code{vora_locate()}: the row of the
+containing triangle in \code{vora_tables(mesh, domain)$triangles} per point,
+\code{NA} outside.
 }
 \description{
 Interpolates vertex values linearly on the triangle of the domain that
 contains each query point (barycentric weights). A point on an edge or a
 vertex gets the value the triangles around it share; a point outside the
-domain, in a hole for example, gets `NA`. `vora_basis()` returns the same
-weights as a sparse matrix: `vora_basis(mesh, x, y) %*% values` equals
-`vora_interpolate(mesh, x, y, values)`. `vora_locate()` returns the
+domain, in a hole for example, gets \code{NA}. \code{vora_basis()} returns the same
+weights as a sparse matrix: \code{vora_basis(mesh, x, y) \%*\% values} equals
+\code{vora_interpolate(mesh, x, y, values)}. \code{vora_locate()} returns the
 triangle that holds each point.
 }
 \examples{

@@ -7,21 +7,23 @@
 vora_neighbours(mesh, domain = NULL)
 }
 \arguments{
-\item{mesh}{A `vora_mesh`.}
+\item{mesh}{A \code{vora_mesh}.}
 
-\item{domain}{Which triangles make the domain (see [vora_tables()]); by
-default those `vora_tables()` reads by default.}
+\item{domain}{Which triangles make the domain (see \code{\link[=vora_tables]{vora_tables()}}); by
+default those \code{vora_tables()} reads by default.}
 }
 \value{
 A list:
-  * `triangles`: a data frame with one row per row of
-    `vora_tables(mesh, domain)$triangles` and the integer columns `n0`,
-    `n1`, `n2`, the row of the triangle across the edge opposite the
-    triangle's vertex `v0`, `v1`, `v2`; `NA` across the domain's boundary.
-    A constrained edge inside the domain has triangles on both sides.
-  * `vertices`: the vertex adjacency, a symmetric
-    [Matrix::dgCMatrix-class] with one row and column per row of the
-    vertices table and a 1 for each edge of the domain's triangles.
+\itemize{
+\item \code{triangles}: a data frame with one row per row of
+\code{vora_tables(mesh, domain)$triangles} and the integer columns \code{n0},
+\code{n1}, \code{n2}, the row of the triangle across the edge opposite the
+triangle's vertex \code{v0}, \code{v1}, \code{v2}; \code{NA} across the domain's boundary.
+A constrained edge inside the domain has triangles on both sides.
+\item \code{vertices}: the vertex adjacency, a symmetric
+\link[Matrix:dgCMatrix-class]{Matrix::dgCMatrix} with one row and column per row of the
+vertices table and a 1 for each edge of the domain's triangles.
+}
 }
 \description{
 Neighbours of the triangles and vertices of a mesh

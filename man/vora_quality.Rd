@@ -17,24 +17,24 @@ vora_quality(mesh, domain = NULL)
 )
 }
 \arguments{
-\item{mesh}{A `vora_mesh`.}
+\item{mesh}{A \code{vora_mesh}.}
 
-\item{domain}{Which triangles (see [vora_tables()]); by default those
-`vora_tables()` reads by default.}
+\item{domain}{Which triangles (see \code{\link[=vora_tables]{vora_tables()}}); by default those
+\code{vora_tables()} reads by default.}
 
-\item{x}{A `vora_quality` data frame.}
+\item{x}{A \code{vora_quality} data frame.}
 
 \item{angle}{Which angle: "min_angle" or "max_angle".}
 
-\item{breaks, main, xlab, ...}{Passed to [graphics::hist()].}
+\item{breaks, main, xlab, ...}{Passed to \code{\link[graphics:hist]{graphics::hist()}}.}
 }
 \value{
-A data frame of class `vora_quality` with one row per row of
-  `vora_tables(mesh, domain)$triangles`: `min_angle` and `max_angle`
-  (degrees), `area`, `longest_edge` and `radius_edge`, the circumradius
-  over the shortest edge (\eqn{1/\sqrt{3}} for an equilateral triangle;
-  a minimum angle \eqn{\alpha} bounds it by \eqn{1 / (2 \sin\alpha)}).
-  `hist()` on it draws the distribution of an angle.
+A data frame of class \code{vora_quality} with one row per row of
+\code{vora_tables(mesh, domain)$triangles}: \code{min_angle} and \code{max_angle}
+(degrees), \code{area}, \code{longest_edge} and \code{radius_edge}, the circumradius
+over the shortest edge (\eqn{1/\sqrt{3}} for an equilateral triangle;
+a minimum angle \eqn{\alpha} bounds it by \eqn{1 / (2 \sin\alpha)}).
+\code{hist()} on it draws the distribution of an angle.
 }
 \description{
 Quality of the triangles of a mesh
