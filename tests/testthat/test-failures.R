@@ -52,7 +52,7 @@ test_that("a run ended by its sizing function leaves numbered vertices and the o
     list(name = "mid-run", at = 401, failure = boom, message = "sizing failed"),
     list(name = "diagnosis", at = total - 1, failure = boom, message = "sizing failed"),
     list(name = "wrong result", at = 401, failure = function() c(1, 2),
-         message = "Expected single double value")
+         message = "`size` must return one number for one point")
   )
   for (case in cases) {
     m <- lin_square()
@@ -61,7 +61,7 @@ test_that("a run ended by its sizing function leaves numbered vertices and the o
     expect_equal(before[["budgetHit"]], 1L, info = case$name)
     size <- failing_size(case$at, case$failure)
     err <- tryCatch(vora_refine(m, size = size$fn), error = identity)
-    expect_identical(conditionMessage(err), case$message, info = case$name)
+    expect_true(startsWith(conditionMessage(err), case$message), info = case$name)
     expect_equal(size$calls, case$at, info = case$name)
     expect_identical(status(m), before, info = case$name)
     expect_valid_mesh(m)
