@@ -33,9 +33,9 @@
 #'   ([vora_tables()], `plot()`, [vora_as_sf()]) show that domain by
 #'   default.
 #' @param steps Most points to insert; `Inf` for no limit.
-#' @param progress Show a progress bar (needs the cli package). The run is then
-#'   made in chunks that grow with the mesh; the result is the same mesh, and
-#'   [vora_counts()] reports the status of the last chunk.
+#' @param progress Show a progress bar (needs the cli package): the vertices
+#'   inserted against an estimate of the run's total, from the bad triangles
+#'   still waiting. The bar does not change the run's result.
 #' @return The number of inserted vertices, invisibly.
 #' @examples
 #' m <- vora_mesh()
@@ -81,7 +81,7 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
           seeds$y, budget)
   }
   if (!isTRUE(progress)) return(invisible(run(as.double(steps))))
-  refine_in_chunks(mesh, steps, first = run)
+  with_progress(mesh, function() run(as.double(steps)))
 }
 
 hole_coords <- function(holes) {
@@ -130,6 +130,7 @@ raster_grid <- function(r) {
 #'
 #' @param mesh A refined `vora_mesh`.
 #' @param steps Most points to insert; `Inf` for no limit.
+#' @inheritParams vora_refine
 #' @return The number of inserted vertices, invisibly.
 #' @examples
 #' m <- vora_mesh()
@@ -137,10 +138,12 @@ raster_grid <- function(r) {
 #' vora_refine(m, max_area = 0.1, steps = 10)
 #' vora_step(m, 10)
 #' @export
-vora_step <- function(mesh, steps = Inf) {
+vora_step <- function(mesh, steps = Inf, progress = interactive()) {
   check_mesh(mesh)
   check_steps(steps)
-  invisible(.Call(`_vorabel_vora_step_cpp`, mesh, step_budget(steps)))
+  run <- function() .Call(`_vorabel_vora_step_cpp`, mesh, step_budget(steps))
+  if (!isTRUE(progress)) return(invisible(run()))
+  with_progress(mesh, run)
 }
 
 step_budget <- function(steps) {
@@ -183,29 +186,18 @@ check_grid <- function(size) {
   list(x = gx, y = gy, z = as.double(z))
 }
 
-# Refines in chunks that grow with the mesh, so a progress bar can follow and
-# the user can interrupt between chunks; the engine carries over, so the
-# result is that of one run.
-refine_in_chunks <- function(mesh, steps, first) {
-  total <- 0
-  has_cli <- requireNamespace("cli", quietly = TRUE)
-  bar <- if (has_cli) cli::cli_progress_bar("Refining", total = if (is.finite(steps)) steps else NA)
-  chunk <- function() {
-    n <- vora_counts(mesh)
-    size <- max(5000, n$input + n$crossing + n$steiner)
-    if (is.finite(steps)) size <- min(size, steps - total)
-    size
+# Makes one native run with a progress bar, which the run updates at most
+# every 0.2 s with the vertices it has inserted and an estimate of its total.
+# The bar changes nothing in the run: the result is that of a run without it.
+with_progress <- function(mesh, run) {
+  if (!requireNamespace("cli", quietly = TRUE)) return(invisible(run()))
+  bar <- cli::cli_progress_bar("Refining", total = NA, .auto_close = FALSE)
+  attr(mesh, "vorabel_progress") <- function(done, total) {
+    cli::cli_progress_update(id = bar, set = done, total = total)
   }
-  budget <- chunk()
-  inserted <- first(as.double(budget))
-  repeat {
-    total <- total + inserted
-    if (has_cli) cli::cli_progress_update(id = bar, set = total)
-    u <- vora_counts(mesh)$unrefined
-    if (!u[["budgetHit"]] || (is.finite(steps) && total >= steps)) break
-    budget <- chunk()
-    inserted <- .Call(`_vorabel_vora_step_cpp`, mesh, as.integer(budget))
-  }
-  if (has_cli) cli::cli_progress_done(id = bar)
-  invisible(as.integer(total))
+  on.exit({
+    attr(mesh, "vorabel_progress") <- NULL
+    cli::cli_progress_done(id = bar)
+  })
+  invisible(run())
 }

@@ -55,9 +55,9 @@ default.}
 
 \item{steps}{Most points to insert; \code{Inf} for no limit.}
 
-\item{progress}{Show a progress bar (needs the cli package). The run is then
-made in chunks that grow with the mesh; the result is the same mesh, and
-\code{\link[=vora_counts]{vora_counts()}} reports the status of the last chunk.}
+\item{progress}{Show a progress bar (needs the cli package): the vertices
+inserted against an estimate of the run's total, from the bad triangles
+still waiting. The bar does not change the run's result.}
 }
 \value{
 The number of inserted vertices, invisibly.

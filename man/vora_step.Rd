@@ -4,12 +4,16 @@
 \alias{vora_step}
 \title{Continue refining a mesh}
 \usage{
-vora_step(mesh, steps = Inf)
+vora_step(mesh, steps = Inf, progress = interactive())
 }
 \arguments{
 \item{mesh}{A refined \code{vora_mesh}.}
 
 \item{steps}{Most points to insert; \code{Inf} for no limit.}
+
+\item{progress}{Show a progress bar (needs the cli package): the vertices
+inserted against an estimate of the run's total, from the bad triangles
+still waiting. The bar does not change the run's result.}
 }
 \value{
 The number of inserted vertices, invisibly.

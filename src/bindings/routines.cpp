@@ -2,6 +2,7 @@
 #include "bindings/routines.h"
 
 #include "bindings/handle.h"
+#include "bindings/progress.h"
 #include "mesh/guard.h"
 #include "mesh/points.h"
 #include "mesh/removal.h"
@@ -78,7 +79,8 @@ int vora_refine_cpp(SEXP handle, double min_angle, double max_area, double min_e
                   doubles_of(seed_x),
                   doubles_of(seed_y),
                   static_cast<std::size_t>(std::min(seed_x.size(), seed_y.size())),
-                  steps};
+                  steps,
+                  progress_of(handle)};
   return refine(mesh, std::move(r));
 }
 
@@ -100,7 +102,9 @@ int vora_remove_segments_cpp(SEXP handle, cpp11::integers from, cpp11::integers 
       [] {});
 }
 
-int vora_step_cpp(SEXP handle, int steps) { return step(resolve_handle(handle), steps); }
+int vora_step_cpp(SEXP handle, int steps) {
+  return step(resolve_handle(handle), steps, progress_of(handle));
+}
 
 SEXP vora_tables_cpp(SEXP handle, int which) {
   return mesh_tables(resolve_handle(handle), which);

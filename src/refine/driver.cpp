@@ -63,7 +63,8 @@ void restore_status(Mesh& m, const RunStatus& s) {
 
 // Sets up the engine, inserts up to `budget` points and does the bookkeeping
 // of a completed run; the status fields are written only at its end.
-std::int32_t run_engine(Mesh& mesh, std::int32_t budget, const Snapshot& snapshot) {
+std::int32_t run_engine(Mesh& mesh, std::int32_t budget, const Snapshot& snapshot,
+                        const ProgressFn& progress) {
   if (mesh.seeds.empty() && (!has_live_segment(mesh) || mesh.domain_mode == 0)) {
     close_hull(mesh);
   }
@@ -74,12 +75,14 @@ std::int32_t run_engine(Mesh& mesh, std::int32_t budget, const Snapshot& snapsho
   std::int64_t last = start;
   int stalls = 0;
   bool budget_hit = false, stalled = false;
+  ProgressClock clock(progress);
   for (;;) {
     if (budget >= 0 && last - start >= budget) {
       budget_hit = engine.work_remains();
       break;
     }
     poll_interrupt();
+    clock.tick(last - start, static_cast<std::int64_t>(engine.queued_faces()));
     test_fault_point(mesh);
     if (!engine.step()) break;
     const auto now = static_cast<std::int64_t>(mesh.cdt.number_of_vertices());
@@ -144,14 +147,14 @@ std::int32_t refine(Mesh& mesh, RefineRequest r) {
   store_criteria(mesh, r.min_angle, r.max_area, r.min_edge, r.size_fn,
                  std::move(r.grid_x), std::move(r.grid_y), std::move(r.grid_z),
                  r.domain_mode, r.seed_x, r.seed_y, r.n_seeds);
-  return run_refinement(mesh, budget_of(r.steps));
+  return run_refinement(mesh, budget_of(r.steps), r.progress);
 }
 
-std::int32_t step(Mesh& mesh, std::int32_t budget) {
+std::int32_t step(Mesh& mesh, std::int32_t budget, const ProgressFn& progress) {
   ensure_editable(mesh);
   if (!mesh.criteria_set) fail("call vora_refine() first to set the criteria");
   require_two_dimensions(mesh);
-  return run_refinement(mesh, budget);
+  return run_refinement(mesh, budget, progress);
 }
 
 void close_hull(Mesh& mesh) {
@@ -172,7 +175,7 @@ void close_hull(Mesh& mesh) {
   }
 }
 
-std::int32_t run_refinement(Mesh& mesh, std::int32_t budget) {
+std::int32_t run_refinement(Mesh& mesh, std::int32_t budget, const ProgressFn& progress) {
   RunGuard guard(mesh);
   arm_test_fault();
   SizingCallScope sizing_call(*mesh.criteria.sizing);
@@ -180,7 +183,7 @@ std::int32_t run_refinement(Mesh& mesh, std::int32_t budget) {
   Snapshot snapshot;
   take_snapshot(mesh, snapshot);
   try {
-    return run_engine(mesh, budget, snapshot);
+    return run_engine(mesh, budget, snapshot, progress);
   } catch (...) {
     // Ended by an R error, an interrupt or a CGAL failure: the vertices the
     // run inserted are numbered as a completed run would number them, the

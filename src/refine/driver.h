@@ -1,7 +1,8 @@
 // Refinement runs: at once with new criteria, or in budgeted steps.
 #pragma once
 
-#include "mesh/mesh.h"  // for Mesh
+#include "mesh/mesh.h"         // for Mesh
+#include "refine/progress.h"  // for ProgressFn
 
 #include <cstdint>
 #include <vector>
@@ -21,16 +22,19 @@ struct RefineRequest {
   const double* seed_y;
   std::size_t n_seeds;
   double steps;
+  ProgressFn progress;  // empty: no progress reports
 };
 
 // Stores the criteria and runs; returns the number of inserted vertices.
 std::int32_t refine(Mesh& mesh, RefineRequest request);
 
 // Runs again with the stored criteria; returns the number of inserted vertices.
-std::int32_t step(Mesh& mesh, std::int32_t budget);
+std::int32_t step(Mesh& mesh, std::int32_t budget, const ProgressFn& progress = {});
 
-// Runs the engine for at most `budget` insertions (negative: no limit).
-std::int32_t run_refinement(Mesh& mesh, std::int32_t budget);
+// Runs the engine for at most `budget` insertions (negative: no limit),
+// reporting progress while it runs when `progress` is set.
+std::int32_t run_refinement(Mesh& mesh, std::int32_t budget,
+                            const ProgressFn& progress = {});
 
 // Constrains every convex-hull edge that no hull constraint covers yet.
 void close_hull(Mesh& mesh);

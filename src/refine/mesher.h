@@ -28,6 +28,18 @@ class SafeEdgesBase
   }
 };
 
+// CGAL's face level, with the size of its queue of bad faces readable.
+template <typename Previous>
+class CountingFacesBase
+    : public CGAL::Mesh_2::Refine_faces_base<CDT, MeshCriteria, Previous> {
+  using Base = CGAL::Mesh_2::Refine_faces_base<CDT, MeshCriteria, Previous>;
+
+ public:
+  using Base::Base;
+  // Bad faces waiting to be refined.
+  std::size_t queued() const { return this->bad_faces.size(); }
+};
+
 // Splits encroached constrained edges (with clusters at small angles) under a
 // level that splits bad faces at their circumcenters. Holds its own copy of the
 // criteria, which the face level refers to: never copied or moved.
@@ -35,7 +47,8 @@ class Mesher {
  public:
   using Edges_level =
       CGAL::Mesh_2::Refine_edges_with_clusters<CDT, EdgeConforming, SafeEdgesBase>;
-  using Faces_level = CGAL::Mesh_2::Refine_faces<CDT, MeshCriteria, Edges_level>;
+  using Faces_level = CGAL::Mesh_2::Refine_faces<CDT, MeshCriteria, Edges_level,
+                                                 CountingFacesBase<Edges_level>>;
 
   Mesher(CDT& tr, const Criteria& criteria);
   Mesher(const Mesher&) = delete;
@@ -53,6 +66,8 @@ class Mesher {
 
   // Whether any edge or face still needs work.
   bool work_remains() { return !faces_level_.is_algorithm_done(); }
+  // Bad faces waiting to be refined: what a progress estimate goes by.
+  std::size_t queued_faces() const { return faces_level_.queued(); }
   // Inserts one point, or makes one try that adds no vertex (an edge split
   // at an existing vertex, a point refused by the insertion guard); false
   // when no work remains.

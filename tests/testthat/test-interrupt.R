@@ -28,8 +28,8 @@ outcome <- tryCatch({
   "interrupted"
 })
 steiner <- vora_counts(m)$steiner
-# Without progress the interrupted run is the only one: the status is that of
-# the budgeted run before it. With progress, of the last chunk that completed.
+# The interrupted run is the only one, with or without a progress bar: the
+# status is that of the budgeted run before it.
 kept_status <- identical(vora_counts(m)$unrefined, before)
 checks <- tryCatch({
   expect_valid_mesh(m)
@@ -79,6 +79,6 @@ test_that("an interrupt ends a run within a second with a sound mesh", {
     expect_lt(r$ended - sent, 1)
     expect_gt(r$steiner, 1000)
     expect_identical(r$checks, "ok", info = paste("progress", progress))
-    if (!progress) expect_true(r$kept_status)
+    expect_true(r$kept_status, info = paste("progress", progress))
   }
 })

@@ -36,10 +36,14 @@ test_that("argument errors name their argument", {
   }
 })
 
-test_that("chunked refinement gives the same mesh as one run", {
+test_that("a progress bar leaves the run as it is, values of a curved field included", {
+  f <- function(x, y) sin(x) * cos(y) + x * y
   mk <- function() {
-    m <- vora_mesh()
-    vora_add_polygon(m, c(0, 10, 10, 0), c(0, 0, 10, 10))
+    m <- vora_mesh("f")
+    x <- c(0, 10, 10, 0, 3)
+    y <- c(0, 0, 10, 10, 6)
+    vora_add_polygon(m, x[1:4], y[1:4], data.frame(f = f(x[1:4], y[1:4])))
+    vora_add_points(m, x[5], y[5], data.frame(f = f(x[5], y[5])))
     m
   }
   a <- mk()
@@ -48,8 +52,19 @@ test_that("chunked refinement gives the same mesh as one run", {
   nb <- vora_refine(b, max_area = 0.01, progress = TRUE)
   expect_gt(na, 5000)
   expect_equal(na, nb)
-  expect_identical(vora_vertices(a), vora_vertices(b))
-  expect_identical(vora_triangles(a), vora_triangles(b))
+  expect_identical(vora_tables(a), vora_tables(b))
+  expect_identical(vora_counts(a), vora_counts(b))
+  expect_null(attr(b, "vorabel_progress"))
+  # The run reports to the registered function: vertices so far, and a total
+  # that never shrinks.
+  c <- mk()
+  seen <- NULL
+  attr(c, "vorabel_progress") <- function(done, total) seen <<- rbind(seen, c(done, total))
+  on.exit(attr(c, "vorabel_progress") <- NULL)
+  nc <- vora_refine(c, max_area = 0.0005, progress = FALSE)
+  skip_if(is.null(seen), "the run ended before its first report")
+  expect_true(all(diff(seen[, 1]) >= 0) && all(diff(seen[, 2]) >= 0))
+  expect_true(all(seen[, 1] <= seen[, 2] & seen[, 1] <= nc))
 })
 
 test_that("print, format and plot work on fresh, refined and emptied meshes", {
