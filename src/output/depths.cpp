@@ -1,6 +1,7 @@
 // Shortest-path depths over the faces, from the unbounded outside inwards.
 #include "output/depths.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 namespace {
 
 constexpr int UNREACHED = 2147483647;
+constexpr std::size_t BATCH = 64;  // faces whose neighbours are fetched together
 
 int crossing_cost(Mesh& mesh, Face_handle f, int i, DepthMode mode) {
   if (!f->is_constrained(i)) return 0;
@@ -80,19 +82,30 @@ void compute_depths(Mesh& mesh, DepthMode mode) {
     fc->info() = 0;
     buckets[0].push_back(fc);
   } while (++fc != done);
+  // Faces leave their bucket in batches, and the labels of a whole batch's
+  // neighbours are requested before any is read: the reads are cache misses,
+  // and one at a time they would wait for each other. Within a bucket the
+  // order of the faces does not change the depths.
+  std::vector<Face_handle> batch;
   for (std::size_t d = 0; d < buckets.size(); ++d) {
     const int depth = static_cast<int>(d);
     while (!buckets[d].empty()) {
-      Face_handle f = buckets[d].back();
-      buckets[d].pop_back();
-      if (f->info() != depth) continue;
-      for (int i = 0; i < 3; ++i) {
-        Face_handle n = f->neighbor(i);
-        const int c = depth + crossing_cost(mesh, f, i, mode);
-        if (c >= n->info()) continue;
-        n->info() = c;
-        if (static_cast<std::size_t>(c) >= buckets.size()) buckets.resize(c + 1);
-        buckets[c].push_back(n);
+      const std::size_t k = std::min<std::size_t>(BATCH, buckets[d].size());
+      batch.assign(buckets[d].end() - k, buckets[d].end());
+      buckets[d].resize(buckets[d].size() - k);
+      for (Face_handle f : batch) {
+        for (int i = 0; i < 3; ++i) __builtin_prefetch(&f->neighbor(i)->info());
+      }
+      for (Face_handle f : batch) {
+        if (f->info() != depth) continue;
+        for (int i = 0; i < 3; ++i) {
+          Face_handle n = f->neighbor(i);
+          const int c = depth + crossing_cost(mesh, f, i, mode);
+          if (c >= n->info()) continue;
+          n->info() = c;
+          if (static_cast<std::size_t>(c) >= buckets.size()) buckets.resize(c + 1);
+          buckets[c].push_back(n);
+        }
       }
     }
     std::vector<Face_handle>().swap(buckets[d]);

@@ -166,7 +166,9 @@ void add_segment_row(Mesh& mesh, const Rows& rows, Vertex_handle a, Vertex_handl
 cpp11::sexp segments_table(Mesh& mesh, const Rows& rows) {
   SegmentRows out;
   CDT& cdt = mesh.cdt;
-  if (cdt.dimension() == 2) {
+  if (cdt.subconstraints_begin() == cdt.subconstraints_end()) {
+    // No constrained edge: nothing to visit.
+  } else if (cdt.dimension() == 2) {
     // The finite-edge order, visiting only constrained edges: each edge is met
     // from the face that precedes its neighbour in handle order.
     for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) {
