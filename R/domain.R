@@ -62,9 +62,9 @@ drop_hole_triangles <- function(tb, seeds) {
 triangle_components <- function(tr, segs, nv) {
   a <- c(tr$v0, tr$v1, tr$v2)
   b <- c(tr$v1, tr$v2, tr$v0)
-  key <- pmin(a, b) * (nv + 1) + pmax(a, b)
+  key <- edge_key(a, b, nv)
   face <- rep(seq_len(nrow(tr)), 3)
-  cut <- pmin(segs$v0, segs$v1) * (nv + 1) + pmax(segs$v0, segs$v1)
+  cut <- edge_key(segs$v0, segs$v1, nv)
   keep <- !key %in% cut
   key <- key[keep]
   face <- face[keep]

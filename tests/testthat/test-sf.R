@@ -125,3 +125,16 @@ test_that("a SpatRaster sizes as the same values given as a grid", {
   expect_identical(a, mk(grid))
   expect_error(mk(c(r, r)), "one layer")
 })
+
+test_that("a terra SpatVector goes in as its sf counterpart", {
+  skip_if_not_installed("terra")
+  shp <- system.file("shape/nc.shp", package = "sf")
+  a <- vora_mesh("BIR74")
+  b <- vora_mesh("BIR74")
+  ids_a <- vora_add_sf(a, terra::vect(shp)[1:4, ])
+  ids_b <- vora_add_sf(b, sf::st_read(shp, quiet = TRUE)[1:4, ])
+  expect_identical(ids_a, ids_b)
+  expect_identical(vora_tables(a), vora_tables(b))
+  expect_true(vora_crs(a) == vora_crs(b))  # the same CRS, worded differently
+  expect_silent(vora_add_sf(a, sf::st_read(shp, quiet = TRUE)[5, ]))
+})
