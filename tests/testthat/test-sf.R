@@ -60,6 +60,13 @@ test_that("features give their ids in order, attributes by name, the CRS is kept
                  "one row per point")
   expect_refused(m, vora_add_sf(m, sf::st_geometrycollection(list(sf::st_point(1:2)))),
                  "GEOMETRYCOLLECTION")
+  expect_refused(m, vora_add_sf(m, transform(x, depth = factor(depth))), "must be numeric")
+  # Values given per feature win over the columns of x; empty features give no ids.
+  y <- rbind(x, sf::st_sf(depth = 1, name = "c", geometry = sf::st_sfc(sf::st_point(), crs = 32631)))
+  out <- vora_add_sf(m, sf::st_set_geometry(y, sf::st_geometry(y) + c(20, 0)),
+                     attributes = data.frame(depth = c(10, 11, 12)))
+  expect_identical(lengths(out$vertices), c(4L, 2L, 0L))
+  expect_equal(vora_vertices(m)$depth[unlist(out$vertices)], rep(c(10, 11), c(4, 2)))
 })
 
 test_that("each triangle knows the polygon that holds it", {
