@@ -62,9 +62,9 @@ drop_hole_triangles <- function(tb, seeds) {
 triangle_components <- function(tr, segs, nv) {
   a <- c(tr$v0, tr$v1, tr$v2)
   b <- c(tr$v1, tr$v2, tr$v0)
-  key <- pmin(a, b) * (nv + 1) + pmax(a, b)
+  key <- edge_key(a, b, nv)
   face <- rep(seq_len(nrow(tr)), 3)
-  cut <- pmin(segs$v0, segs$v1) * (nv + 1) + pmax(segs$v0, segs$v1)
+  cut <- edge_key(segs$v0, segs$v1, nv)
   keep <- !key %in% cut
   key <- key[keep]
   face <- face[keep]
@@ -101,17 +101,22 @@ locate_triangle <- function(v, tr, x, y) {
 }
 
 # The input polygon (its row among the polygons added with vora_add_sf())
-# that holds each triangle: the one whose interior holds the centroid, NA
-# where none or several do.
-triangle_regions <- function(mesh, v, tr) {
+# that holds each triangle: the one whose interior holds it, NA where none or
+# several do. Every polygon border is a segment, so all triangles of one
+# connected set between segments share their answer: one point-in-polygon
+# test per set, at the centroid of one of its triangles.
+triangle_regions <- function(mesh, v, tr, segs) {
   reg <- attr(mesh, "vora_regions", exact = TRUE)
   if (is.null(reg) || !nrow(tr)) return(rep(NA_integer_, nrow(tr)))
-  cx <- (v$x[tr$v0] + v$x[tr$v1] + v$x[tr$v2]) / 3
-  cy <- (v$y[tr$v0] + v$y[tr$v1] + v$y[tr$v2]) / 3
+  comp <- triangle_components(tr, segs, nrow(v))
+  rep_face <- which(!duplicated(comp))
+  t <- tr[rep_face, , drop = FALSE]
+  cx <- (v$x[t$v0] + v$x[t$v1] + v$x[t$v2]) / 3
+  cy <- (v$y[t$v0] + v$y[t$v1] + v$y[t$v2]) / 3
   pts <- wk::wk_handle(wk::xy(cx, cy), wk::sfc_writer())
   hits <- sf::st_intersects(pts, reg$geometry)
   one <- lengths(hits) == 1
-  out <- rep(NA_integer_, nrow(tr))
+  out <- rep(NA_integer_, length(rep_face))
   out[one] <- reg$row[unlist(hits[one])]
-  out
+  out[match(comp, comp[rep_face])]
 }

@@ -59,7 +59,7 @@ vora_tables <- function(mesh, domain = NULL) {
   tb <- .Call(`_vorabel_vora_tables_cpp`, mesh, code)
   if (domain == "holes") tb <- drop_hole_triangles(tb, attr(mesh, "vora_holes", exact = TRUE))
   if (!is.null(attr(mesh, "vora_regions", exact = TRUE))) {
-    tb$triangles$region <- triangle_regions(mesh, tb$vertices, tb$triangles)
+    tb$triangles$region <- triangle_regions(mesh, tb$vertices, tb$triangles, tb$segments)
   }
   tb
 }

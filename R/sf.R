@@ -189,10 +189,10 @@ vora_as_sf <- function(mesh, what = c("triangles", "edges", "vertices"), domain 
   need_sf("vora_as_sf()")
   check_mesh(mesh)
   out <- mesh_frame(mesh, what, domain)
-  if (is.null(crs)) crs <- vora_crs(mesh)
+  crs <- if (is.null(crs)) vora_crs(mesh) else sf::st_crs(crs)
   g <- out$geometry()
-  g <- sf::st_set_crs(g, crs)
-  sf::st_sf(out$data, geometry = g)
+  attr(g, "crs") <- crs  # st_set_crs() would check every feature again
+  sf::st_set_geometry(out$data, g)
 }
 
 #' @rdname vora_as_sf
@@ -226,7 +226,10 @@ mesh_frame <- function(mesh, what, domain) {
       if (!requireNamespace("wk", quietly = TRUE)) stop("vora_as_sf() needs the wk package")
       pts <- wk::xy(x, y)
       if (is.null(filter)) return(wk::wk_handle(pts, wk::sfc_writer()))
-      wk::wk_handle(pts, filter(wk::sfc_writer(), feature_id = feature))
+      # Through WKB: the sfc writer then knows the number of features and
+      # is several times faster than when fed by the filter directly.
+      wkb <- wk::wk_handle(pts, filter(wk::wkb_writer(), feature_id = feature))
+      wk::wk_handle(wkb, wk::sfc_writer())
     }
   }
   if (what == "vertices") {
@@ -246,13 +249,18 @@ mesh_frame <- function(mesh, what, domain) {
   b <- c(tr$v1, tr$v2, tr$v0)
   lo <- pmin(a, b)
   hi <- pmax(a, b)
-  keep <- !duplicated(cbind(lo, hi))
+  key <- edge_key(lo, hi, nrow(v))
+  keep <- !duplicated(key)
   lo <- lo[keep]
   hi <- hi[keep]
   s <- tb$segments
-  hit <- match(paste(lo, hi), paste(pmin(s$v0, s$v1), pmax(s$v0, s$v1)))
+  hit <- match(key[keep], edge_key(s$v0, s$v1, nrow(v)))
   data <- data.frame(from = v$id[lo], to = v$id[hi], segment = s$segment[hit])
   ends <- as.vector(rbind(lo, hi))
   line <- function(h, feature_id) wk::wk_linestring_filter(h, feature_id)
   list(data = data, geometry = build(v$x[ends], v$y[ends], rep(seq_along(lo), each = 2), line))
 }
+
+# One number per undirected edge between vertex rows, exact in a double for
+# any mesh that fits in memory.
+edge_key <- function(a, b, nv) pmin(a, b) * (nv + 1) + pmax(a, b)

@@ -60,6 +60,13 @@ test_that("features give their ids in order, attributes by name, the CRS is kept
                  "one row per point")
   expect_refused(m, vora_add_sf(m, sf::st_geometrycollection(list(sf::st_point(1:2)))),
                  "GEOMETRYCOLLECTION")
+  expect_refused(m, vora_add_sf(m, transform(x, depth = factor(depth))), "must be numeric")
+  # Values given per feature win over the columns of x; empty features give no ids.
+  y <- rbind(x, sf::st_sf(depth = 1, name = "c", geometry = sf::st_sfc(sf::st_point(), crs = 32631)))
+  out <- vora_add_sf(m, sf::st_set_geometry(y, sf::st_geometry(y) + c(20, 0)),
+                     attributes = data.frame(depth = c(10, 11, 12)))
+  expect_identical(lengths(out$vertices), c(4L, 2L, 0L))
+  expect_equal(vora_vertices(m)$depth[unlist(out$vertices)], rep(c(10, 11), c(4, 2)))
 })
 
 test_that("each triangle knows the polygon that holds it", {
@@ -124,4 +131,17 @@ test_that("a SpatRaster sizes as the same values given as a grid", {
   a <- mk(r)
   expect_identical(a, mk(grid))
   expect_error(mk(c(r, r)), "one layer")
+})
+
+test_that("a terra SpatVector goes in as its sf counterpart", {
+  skip_if_not_installed("terra")
+  shp <- system.file("shape/nc.shp", package = "sf")
+  a <- vora_mesh("BIR74")
+  b <- vora_mesh("BIR74")
+  ids_a <- vora_add_sf(a, terra::vect(shp)[1:4, ])
+  ids_b <- vora_add_sf(b, sf::st_read(shp, quiet = TRUE)[1:4, ])
+  expect_identical(ids_a, ids_b)
+  expect_identical(vora_tables(a), vora_tables(b))
+  expect_true(vora_crs(a) == vora_crs(b))  # the same CRS, worded differently
+  expect_silent(vora_add_sf(a, sf::st_read(shp, quiet = TRUE)[5, ]))
 })
