@@ -89,8 +89,8 @@ Point place_near(const CDT& t, Face_handle f, int i, const EPoint& x) {
 Vertex_handle CDT::intersect(Face_handle f, int i, Vertex_handle vaa, Vertex_handle vbb) {
   if (crossings_left_ == 0) {
     fail(
-        "a segment crosses more constraints than the mesh can hold; the insertion "
-        "was stopped");
+        "inserting a segment made more crossings than the mesh has edges; the "
+        "insertion was stopped");
   }
   --crossings_left_;
   Vertex_handle vcc = f->vertex(cw(i)), vdd = f->vertex(ccw(i));

@@ -30,8 +30,12 @@ using CDT_base =
 using CDT_plus = CGAL::Constrained_triangulation_plus_2<CDT_base>;
 
 // The plus triangulation with the package's own placement of crossing points:
-// a crossing vertex lies in one of the two faces beside the crossed edge, and
-// every constraint through the place where it lands records the split.
+// a crossing vertex lies in one of the two faces beside the crossed edge where
+// a representable point there is close to the exact crossing, else at the
+// representable point nearest to it (never at an end of the crossed edge that
+// merely happens to be nearer), and every constraint through the place where
+// it lands records the split. Insertions and joins make a bounded number of
+// crossings.
 class CDT : public CDT_plus {
  public:
   using CDT_plus::CDT_plus;
@@ -64,8 +68,8 @@ class CDT : public CDT_plus {
   void abandon(Constraint_id c);
   // Inserts the pieces of a constraint whose hierarchy entry exists.
   void insert_pieces(Constraint_id c, const std::vector<Vertex_handle>& vertices);
-  std::size_t crossings_left_ =
-      SIZE_MAX;  // crossings the current insertion may still make
+  // Crossings the current insertion may still make.
+  std::size_t crossings_left_ = SIZE_MAX;
 };
 
 using Vertex_handle = CDT::Vertex_handle;

@@ -112,3 +112,13 @@ test_that("removing a point removes its segments and prunes their crossings", {
   expect_crossings_of_live_segments(m)
   expect_valid_mesh(m)
 })
+
+test_that("a removal call that stops part-way still prunes what it removed", {
+  r <- random_crossing_mesh(7, 20)
+  m <- r$mesh
+  expect_error(nat("remove_segments", m, integer(), integer(), c(r$segments[1], 999L)),
+               "segment 999 is not in the mesh", fixed = TRUE)
+  expect_equal(vora_counts(m)$segments, 19L)
+  expect_crossings_of_live_segments(m)
+  expect_valid_mesh(m)
+})
