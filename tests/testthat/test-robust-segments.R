@@ -54,9 +54,7 @@ test_that("a road across the boundary of a refined polygon leaves it as it was",
     expect_equal(nrow(vora_vertices(m)), n_before + 2L, info = th)
     expect_gte(vora_refine(m, min_angle = 30, max_area = 1, progress = FALSE), 0)
     expect_sound_vertices(m)
-    # Turned squares keep slivers along their sides whose area rounds to zero
-    # in doubles; the whole-mesh checker runs where areas are exact.
-    if (th == 0) expect_valid_mesh(m)
+    expect_valid_mesh(m)
   }
 })
 
