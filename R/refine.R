@@ -76,9 +76,9 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
   area <- if (is.finite(max_area)) max_area else -1
   run <- function(budget) {
     on.exit(remember_domain(mesh, domain, seeds))
-    .Call(`_vorabel_vora_refine_cpp`, mesh, as.double(min_angle), as.double(area),
-          as.double(min_edge), fn, grid$x, grid$y, grid$z, domain_codes[[domain]], seeds$x,
-          seeds$y, budget)
+    with_size_messages(.Call(`_vorabel_vora_refine_cpp`, mesh, as.double(min_angle),
+                             as.double(area), as.double(min_edge), fn, grid$x, grid$y, grid$z,
+                             domain_codes[[domain]], seeds$x, seeds$y, budget))
   }
   if (!isTRUE(progress)) return(invisible(run(as.double(steps))))
   with_progress(mesh, function() run(as.double(steps)))
@@ -94,23 +94,25 @@ hole_coords <- function(holes) {
   seeds
 }
 
-# A sizing function called as fn(x, y) for one point at a time; its result
-# is checked here so that a wrong one is reported in the user's terms.
+# A sizing function is called as fn(x, y) for one point at a time, straight
+# from the native run: wrapping it in R would cost a closure call per face.
 checked_size_function <- function(size) {
   f <- formals(args(size))
   if (!is.null(f) && !"..." %in% names(f) && length(f) < 2) {
     arg_error("size", "must be a function of two arguments, x and y")
   }
-  force(size)
-  function(x, y) {
-    r <- size(x, y)
-    if (!(is.numeric(r) || (is.logical(r) && all(is.na(r)))) || length(r) != 1) {
-      stop("`size` must return one number for one point; at (", format(x), ", ", format(y),
-           ") it returned ", if (is.numeric(r)) paste(length(r), "numbers") else class(r)[1],
+  size
+}
+
+# Runs a refinement call; a sizing result that is not one number is reported
+# in the user's terms, and every other condition passes on unchanged.
+with_size_messages <- function(expr) {
+  withCallingHandlers(expr, error = function(e) {
+    if (identical(conditionMessage(e), "Expected single double value")) {
+      stop("`size` must return one number for one point (a single double, or NA)",
            call. = FALSE)
     }
-    r
-  }
+  })
 }
 
 # A one-layer terra raster as a grid of cell centres, x and y increasing.
@@ -141,7 +143,7 @@ raster_grid <- function(r) {
 vora_step <- function(mesh, steps = Inf, progress = interactive()) {
   check_mesh(mesh)
   check_steps(steps)
-  run <- function() .Call(`_vorabel_vora_step_cpp`, mesh, step_budget(steps))
+  run <- function() with_size_messages(.Call(`_vorabel_vora_step_cpp`, mesh, step_budget(steps)))
   if (!isTRUE(progress)) return(invisible(run()))
   with_progress(mesh, run)
 }
