@@ -118,7 +118,10 @@ mesh_violations <- function(mesh) {
         area <- sum(((x[tr$v1] - x[tr$v0]) * (y[tr$v2] - y[tr$v0]) -
                        (y[tr$v1] - y[tr$v0]) * (x[tr$v2] - x[tr$v0])) / 2)
         hull <- convex_hull_area(v$x, v$y)
-        bad(abs(area - hull) <= 1e-9 * hull,
+        # Each area in doubles is off by a few ulps of the squared extent: on
+        # a hull of (near) zero width that is most of the area.
+        slack <- 8 * .Machine$double.eps * nrow(tr) * max(abs(c(x, y)))^2
+        bad(abs(area - hull) <= 1e-9 * hull + slack,
             sprintf("triangles cover %.17g, the hull %.17g", area, hull))
         edge_key <- paste(pmin(from, to), pmax(from, to))
         if (nrow(s)) {
