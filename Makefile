@@ -9,7 +9,11 @@ SEEDS ?= 100
 CALLS ?= 60
 FIRST ?= 1
 
-.PHONY: deps install lib test check demo bench format lint clean fuzz
+# The fixed seeds that CI runs.
+CI_SEEDS ?= 12
+CI_CALLS ?= 40
+
+.PHONY: deps install lib test check demo bench format lint clean fuzz fuzz-ci sanitize valgrind
 
 deps:
 	@bash tools/setup
@@ -35,6 +39,29 @@ check: deps
 fuzz: lib
 	@R_LIBS=$(LIB) $(RSCRIPT) tools/fuzz/run.R $(SEEDS) $(CALLS) $(JOBS) $(FIRST)
 
+fuzz-ci: lib
+	@R_LIBS=$(LIB) $(RSCRIPT) tools/fuzz/run.R $(CI_SEEDS) $(CI_CALLS) $(JOBS) 1
+
+# The package built with AddressSanitizer and UndefinedBehaviorSanitizer into
+# its own library, running the tests and the fixed fuzz seeds.
+sanitize: deps
+	@mkdir -p $(CURDIR)/.lib-asan
+	@R_MAKEVARS_USER=$(CURDIR)/tools/Makevars.asan MAKEFLAGS=-j$(JOBS) $(R) CMD INSTALL --preclean --no-test-load \
+	  --library=$(CURDIR)/.lib-asan . >$(CURDIR)/.lib-asan/install.log 2>&1 || \
+	  { cat $(CURDIR)/.lib-asan/install.log; exit 1; }
+	@bash tools/sanitize $(CURDIR)/.lib-asan $(CI_SEEDS) $(CI_CALLS) $(JOBS) 1
+
+# The tests under valgrind's memcheck, with a build of their own.
+valgrind: deps
+	@command -v valgrind >/dev/null || { echo "valgrind is missing: apt-get install valgrind"; exit 1; }
+	@mkdir -p $(CURDIR)/.lib-valgrind
+	@R_MAKEVARS_USER=$(CURDIR)/tools/Makevars.valgrind MAKEFLAGS=-j$(JOBS) $(R) CMD INSTALL --preclean --no-test-load \
+	  --library=$(CURDIR)/.lib-valgrind . >$(CURDIR)/.lib-valgrind/install.log 2>&1 || \
+	  { cat $(CURDIR)/.lib-valgrind/install.log; exit 1; }
+	@R_LIBS=$(CURDIR)/.lib-valgrind $(R) -d "valgrind --error-exitcode=99 --log-file=$(CURDIR)/.lib-valgrind/memcheck.%p" \
+	  --vanilla --slave -f tools/run-tests.R 2>&1 | tail -n 1
+	@grep -h "ERROR SUMMARY" $(CURDIR)/.lib-valgrind/memcheck.* | sort | uniq -c
+
 demo: lib
 	R_LIBS=$(LIB) $(RSCRIPT) inst/examples/lake.R
 
@@ -53,4 +80,4 @@ lint: lib
 	@R_LIBS=$(LIB) $(RSCRIPT) -e 'suppressMessages(library(vorabel)); out <- capture.output(codetools::checkUsagePackage("vorabel")); writeLines(out); quit(status = length(out) > 0)'
 
 clean:
-	rm -rf $(LIB) fuzz-out vorabel_*.tar.gz vorabel.Rcheck src/*.o src/*/*.o src/*.so src/Makevars
+	rm -rf $(LIB) .lib-asan .lib-valgrind fuzz-out vorabel_*.tar.gz vorabel.Rcheck src/*.o src/*/*.o src/*.so src/Makevars

@@ -30,20 +30,45 @@ coord_key <- function(x, y) paste(sprintf("%a", x), sprintf("%a", y))
 # Whether the rows are valid 1-based rows of a table with n rows.
 rows_in_range <- function(r, n) is.integer(r) && !anyNA(r) && all(r >= 1 & r <= n)
 
-# Area of the convex hull of the points, computed relative to their first
-# point and scaled by a power of two to unit extent, so that neither large
-# offsets nor tiny extents cost precision or meet chull's tolerances.
+# Vertices of the convex hull in counterclockwise order (Andrew's monotone
+# chain with exact orientations; the points are distinct).
+exact_hull <- function(x, y) {
+  o <- order(x, y)
+  n <- length(o)
+  if (n < 3) return(o)
+  chain <- function(idx) {
+    h <- integer()
+    for (i in idx) {
+      while (length(h) >= 2) {
+        a <- h[length(h) - 1]
+        b <- h[length(h)]
+        if (exact_orientation(x[a], y[a], x[b], y[b], x[i], y[i]) > 0) break
+        h <- h[-length(h)]
+      }
+      h <- c(h, i)
+    }
+    h
+  }
+  lower <- chain(o)
+  upper <- chain(rev(o))
+  c(lower[-length(lower)], upper[-length(upper)])
+}
+
+# Doubled signed areas of triangles (a, b, c) with a bound on their rounding
+# error, from differences of the original coordinates.
+doubled_areas <- function(ax, ay, bx, by, cx, cy) {
+  left <- (bx - ax) * (cy - ay)
+  right <- (by - ay) * (cx - ax)
+  list(value = left - right, error = 1e-15 * (abs(left) + abs(right)))
+}
+
+# Doubled area of the convex hull, as a fan of triangles from its first vertex.
 convex_hull_area <- function(x, y) {
-  if (length(x) < 3) return(0)
-  x <- x - x[1]
-  y <- y - y[1]
-  extent <- max(abs(c(x, y)))
-  if (extent == 0) return(0)
-  scale <- 2^floor(log2(extent))
-  x <- x / scale
-  y <- y / scale
-  h <- grDevices::chull(x, y)
-  abs(sum(x[h] * c(y[h][-1], y[h][1]) - c(x[h][-1], x[h][1]) * y[h])) / 2 * scale^2
+  h <- exact_hull(x, y)
+  if (length(h) < 3) return(list(value = 0, error = 0))
+  k <- seq(2, length(h) - 1)
+  a <- doubled_areas(x[h[1]], y[h[1]], x[h[k]], y[h[k]], x[h[k + 1]], y[h[k + 1]])
+  list(value = sum(a$value), error = sum(a$error))
 }
 
 # Whether the input segment from p to q is covered by a chain of constrained
@@ -113,16 +138,13 @@ mesh_violations <- function(mesh) {
       bad(!anyDuplicated(paste(from, to)), "a directed edge shared by two triangles")
       if (nrow(tr) == n$faces) {
         # Every face is listed: together they tile the convex hull.
-        x <- v$x - v$x[1]
-        y <- v$y - v$y[1]
-        area <- sum(((x[tr$v1] - x[tr$v0]) * (y[tr$v2] - y[tr$v0]) -
-                       (y[tr$v1] - y[tr$v0]) * (x[tr$v2] - x[tr$v0])) / 2)
+        area <- doubled_areas(v$x[tr$v0], v$y[tr$v0], v$x[tr$v1], v$y[tr$v1],
+                              v$x[tr$v2], v$y[tr$v2])
         hull <- convex_hull_area(v$x, v$y)
-        # Each area in doubles is off by a few ulps of the squared extent: on
-        # a hull of (near) zero width that is most of the area.
-        slack <- 8 * .Machine$double.eps * nrow(tr) * max(abs(c(x, y)))^2
-        bad(abs(area - hull) <= 1e-9 * hull + slack,
-            sprintf("triangles cover %.17g, the hull %.17g", area, hull))
+        gap <- abs(sum(area$value) - hull$value)
+        bad(gap <= sum(area$error) + hull$error + 1e-12 * hull$value,
+            sprintf("triangles cover %.17g, the hull %.17g", sum(area$value) / 2,
+                    hull$value / 2))
         edge_key <- paste(pmin(from, to), pmax(from, to))
         if (nrow(s)) {
           bad(all(paste(s$v0, s$v1) %in% edge_key | paste(s$v1, s$v0) %in% edge_key),

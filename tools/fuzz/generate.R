@@ -131,6 +131,7 @@ random_refine <- function(frame, nv) {
   min_angle <- pick(c(0, 10, 20, 25, 30))
   # Above about 30 degrees refinement need not end; so does a mesh grown large.
   if (min_angle >= 30 && steps > 300) steps <- 300
+  fuzz_state$min_angle <- min_angle
   if (nv > 1500 && steps > 50) steps <- 50
   args <- c(sprintf("min_angle = %s", min_angle))
   if (runif(1) < 0.5) args <- c(args, sprintf("max_area = %s", hx(s^2 * pick(c(0.005, 0.02, 0.1)))))
@@ -160,6 +161,10 @@ random_reader <- function() {
          "invisible(vora_segments(m))"))
 }
 
+# The angle of the last refinement, which later steps continue with.
+fuzz_state <- new.env()
+fuzz_state$min_angle <- 0
+
 random_call <- function(m, frame) {
   tb <- vora_tables(m)
   v <- tb$vertices
@@ -173,6 +178,7 @@ random_call <- function(m, frame) {
     segments = random_segments(v, segs),
     remove = random_removal(v, segs),
     refine = random_refine(frame, nrow(v)),
-    step = sprintf("vora_step(m, %s)", format(pick(c(0, 1, 3, 20, Inf)))),
+    step = sprintf("vora_step(m, %s)",
+                   format(pick(c(0, 1, 3, 20, if (fuzz_state$min_angle < 30) Inf else 300)))),
     reader = random_reader())
 }

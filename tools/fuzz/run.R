@@ -10,6 +10,7 @@ first <- as.integer(if (length(args) >= 4) args[4] else 1)
 limit <- if (nzchar(Sys.getenv("FUZZ_TIMEOUT"))) Sys.getenv("FUZZ_TIMEOUT") else "120"
 here <- "tools/fuzz"
 out <- "fuzz-out"
+unlink(file.path(out, "replay-*.R"))
 dir.create(out, showWarnings = FALSE)
 rscript <- file.path(R.home("bin"), "Rscript")
 
