@@ -40,6 +40,15 @@ class CDT : public CDT_plus {
  public:
   using CDT_plus::CDT_plus;
 
+  // CGAL 5.5.1 declares these two without const, though they only read the
+  // constraint hierarchy; these let read-only code take a const mesh.
+  bool is_subconstraint(Vertex_handle a, Vertex_handle b) const {
+    return hierarchy.is_subconstrained_edge(a, b);
+  }
+  size_type number_of_subconstraints() const {
+    return static_cast<size_type>(hierarchy.number_of_subconstraints());
+  }
+
   // Inserts a constraint from a to b. When the insertion fails, the new
   // constraint is taken out again before the exception leaves.
   Constraint_id insert_segment(Vertex_handle a, Vertex_handle b);

@@ -3,7 +3,7 @@
 
 #include "output/frame.h"
 
-cpp11::sexp mesh_counts(Mesh& mesh) {
+cpp11::sexp mesh_counts(const Mesh& mesh) {
   int by_origin[3] = {0, 0, 0};
   for (std::size_t k = 0; k < mesh.vertex_by_id.size(); ++k) {
     const int o = mesh.origin_by_id[k];
@@ -12,7 +12,7 @@ cpp11::sexp mesh_counts(Mesh& mesh) {
   int segments = 0;
   for (const Constraint_id& c : mesh.segment_registry) segments += c != Constraint_id();
   int faces = 0;
-  CDT& cdt = mesh.cdt;
+  const CDT& cdt = mesh.cdt;
   if (cdt.dimension() == 2) {
     faces = static_cast<int>(cdt.number_of_faces());
   }
@@ -40,7 +40,7 @@ cpp11::sexp mesh_counts(Mesh& mesh) {
        {"unrefined", unrefined}});
 }
 
-cpp11::sexp input_segments(Mesh& mesh) {
+cpp11::sexp input_segments(const Mesh& mesh) {
   std::vector<const Constraint_id*> live;
   for (const Constraint_id& c : mesh.segment_registry) {
     if (c != Constraint_id()) live.push_back(&c);

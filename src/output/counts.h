@@ -5,7 +5,7 @@
 #include "mesh/mesh.h"     // for Mesh
 
 // The named list of vertex, face, segment and edge counts and the refinement status.
-cpp11::sexp mesh_counts(Mesh& mesh);
+cpp11::sexp mesh_counts(const Mesh& mesh);
 
 // The live input segments as an n x 4 matrix: x and y of the first end, then of the last.
-cpp11::sexp input_segments(Mesh& mesh);
+cpp11::sexp input_segments(const Mesh& mesh);

@@ -1,7 +1,7 @@
 // Builds the vertices, triangles and segments data frames of a mesh.
 #include "output/tables.h"
 
-#include "output/depths.h"
+#include "mesh/domain.h"
 #include "output/frame.h"
 
 #include <climits>
@@ -29,7 +29,7 @@ struct Rows {
 };
 
 // Whether some edge carries two or more input constraints.
-bool has_overlapping_inputs(Mesh& mesh) {
+bool has_overlapping_inputs(const Mesh& mesh) {
   for (auto sc = mesh.cdt.subconstraints_begin(); sc != mesh.cdt.subconstraints_end();
        ++sc) {
     int inputs = 0;
@@ -142,9 +142,9 @@ cpp11::sexp triangles_table(Mesh& mesh, const Rows& rows, std::int32_t which) {
 
 // Appends the row of constrained edge (a, b) when a constraint other than a
 // hull constraint contains it.
-void add_segment_row(Mesh& mesh, const Rows& rows, Vertex_handle a, Vertex_handle b,
+void add_segment_row(const Mesh& mesh, const Rows& rows, Vertex_handle a, Vertex_handle b,
                      SegmentRows& out) {
-  CDT& cdt = mesh.cdt;
+  const CDT& cdt = mesh.cdt;
   if (a->info().id > b->info().id) std::swap(a, b);
   if (!cdt.is_subconstraint(a, b)) return;
   std::int32_t n = 0, min_seg = INT_MAX;
@@ -163,9 +163,9 @@ void add_segment_row(Mesh& mesh, const Rows& rows, Vertex_handle a, Vertex_handl
   out.count.push_back(n);
 }
 
-cpp11::sexp segments_table(Mesh& mesh, const Rows& rows) {
+cpp11::sexp segments_table(const Mesh& mesh, const Rows& rows) {
   SegmentRows out;
-  CDT& cdt = mesh.cdt;
+  const CDT& cdt = mesh.cdt;
   if (cdt.subconstraints_begin() == cdt.subconstraints_end()) {
     // No constrained edge: nothing to visit.
   } else if (cdt.dimension() == 2) {

@@ -1,9 +1,9 @@
 // The step-wise refinement driver: domain, budget, stall guard and bookkeeping.
 #include "refine/driver.h"
 
+#include "mesh/domain.h"
 #include "mesh/guard.h"
 #include "mesh/ids.h"
-#include "output/depths.h"
 #include "refine/criteria.h"
 #include "refine/diagnosis.h"
 #include "refine/mesher.h"
@@ -126,7 +126,7 @@ double ulp_of(const Point& a, const Point& b) {
 // the hull leaves such a sliver; constraining (a, b) as well would make it flat.
 // Only a face of (near) zero area counts: its third vertex lies within 16 ulps
 // of the edge. A full-size face behind a hull edge is a face to close and refine.
-bool bypassed_by_hull(Mesh& mesh, Face_handle f, Vertex_handle a, Vertex_handle b) {
+bool bypassed_by_hull(const Mesh& mesh, Face_handle f, Vertex_handle a, Vertex_handle b) {
   if (mesh.cdt.is_infinite(f)) return false;
   Vertex_handle v = f->vertex(3 - f->index(a) - f->index(b));
   const Point &pa = a->point(), &pb = b->point(), &pv = v->point();

@@ -1,12 +1,11 @@
 // The refinement engine and its set-up over the mesh's domain.
 #include "refine/mesher.h"
 
-#include "output/depths.h"
+#include "mesh/domain.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <queue>
 #include <vector>
 
 void MesherDeleter::operator()(Mesher* m) const { delete m; }
@@ -18,29 +17,6 @@ Mesher::Mesher(CDT& tr, const Criteria& criteria)
       edges_level_(tr, clusters_, null_level_),
       faces_level_(tr, criteria_, edges_level_),
       visitor_(faces_level_, edges_level_, null_visitor_) {}
-
-namespace {
-
-// Sets the in-domain mark of the region reachable from f without crossing a
-// constrained edge.
-void propagate_mark(Face_handle f, bool mark) {
-  std::queue<Face_handle> queue;
-  f->set_in_domain(mark);
-  queue.push(f);
-  while (!queue.empty()) {
-    Face_handle g = queue.front();
-    queue.pop();
-    for (int i = 0; i < 3; ++i) {
-      Face_handle n = g->neighbor(i);
-      if (!g->is_constrained(i) && n->is_in_domain() != mark) {
-        n->set_in_domain(mark);
-        queue.push(n);
-      }
-    }
-  }
-}
-
-}  // namespace
 
 void Mesher::mark_from_seeds(const std::vector<Point>& seeds) {
   for (auto f = tr_.all_faces_begin(); f != tr_.all_faces_end(); ++f)

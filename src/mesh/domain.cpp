@@ -1,8 +1,8 @@
-// Shortest-path depths over the faces, from the unbounded outside inwards.
-#include "output/depths.h"
+// Shortest-path depths over the faces, from the unbounded outside inwards, and
+// the fills that mark regions of faces.
+#include "mesh/domain.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -11,7 +11,7 @@ namespace {
 constexpr int UNREACHED = 2147483647;
 constexpr std::size_t BATCH = 64;  // faces whose neighbours are fetched together
 
-int crossing_cost(Mesh& mesh, Face_handle f, int i, DepthMode mode) {
+int crossing_cost(const Mesh& mesh, Face_handle f, int i, DepthMode mode) {
   if (!f->is_constrained(i)) return 0;
   Vertex_handle a = f->vertex(CDT::ccw(i)), b = f->vertex(CDT::cw(i));
   const int k = static_cast<int>(mesh.cdt.number_of_enclosing_constraints(a, b)) -
@@ -20,37 +20,50 @@ int crossing_cost(Mesh& mesh, Face_handle f, int i, DepthMode mode) {
   return k > 0 ? k : 0;
 }
 
-// Marks -1 on the finite faces reachable from the outside without crossing a
-// hull constraint.
-void flood_outside(Mesh& mesh) {
-  CDT& cdt = mesh.cdt;
-  std::unordered_set<Face_handle> visited;  // membership only; order plays no part
-  std::vector<Face_handle> stack;
-  auto fc = cdt.incident_faces(cdt.infinite_vertex()), done = fc;
-  do {
-    visited.insert(fc);
-    stack.push_back(fc);
-  } while (++fc != done);
-  while (!stack.empty()) {
-    Face_handle f = stack.back();
-    stack.pop_back();
+// Grows a region of faces from the faces on `front`, which belong to it: the
+// neighbour across edge i of a member f is offered to `join` when
+// `crosses(f, i)` allows, and `join` makes it a member, returning false when
+// it was one already. Which faces end in the region does not depend on the
+// order in which they are reached.
+template <class Crosses, class Join>
+void flood_faces(std::vector<Face_handle>& front, Crosses crosses, Join join) {
+  while (!front.empty()) {
+    Face_handle f = front.back();
+    front.pop_back();
     for (int i = 0; i < 3; ++i) {
       Face_handle n = f->neighbor(i);
-      if (visited.count(n)) continue;
-      if (f->is_constrained(i) && count_hull_constraints(mesh, f->vertex(CDT::ccw(i)),
-                                                         f->vertex(CDT::cw(i))) != 0) {
-        continue;
-      }
-      visited.insert(n);
-      if (!cdt.is_infinite(n)) n->info() = -1;
-      stack.push_back(n);
+      if (crosses(f, i) && join(n)) front.push_back(n);
     }
   }
 }
 
+// Marks -1 on the finite faces reachable from the outside without crossing a
+// hull constraint. Every label is at least 0 before, so -1 also says which
+// finite faces the fill has reached; the infinite faces are where it starts.
+void flood_outside(Mesh& mesh) {
+  const CDT& cdt = mesh.cdt;
+  std::vector<Face_handle> front;
+  auto fc = cdt.incident_faces(cdt.infinite_vertex()), done = fc;
+  do {
+    front.push_back(fc);
+  } while (++fc != done);
+  flood_faces(
+      front,
+      [&mesh](Face_handle f, int i) {
+        return !f->is_constrained(i) ||
+               count_hull_constraints(mesh, f->vertex(CDT::ccw(i)),
+                                      f->vertex(CDT::cw(i))) == 0;
+      },
+      [&cdt](Face_handle n) {
+        if (cdt.is_infinite(n) || n->info() == -1) return false;
+        n->info() = -1;
+        return true;
+      });
+}
+
 }  // namespace
 
-int count_hull_constraints(Mesh& mesh, Vertex_handle a, Vertex_handle b) {
+int count_hull_constraints(const Mesh& mesh, Vertex_handle a, Vertex_handle b) {
   if (mesh.hull_constraints.empty()) return 0;
   if (!mesh.cdt.is_subconstraint(a, b)) return 0;
   int n = 0;
@@ -122,4 +135,16 @@ bool face_selected(const CDT& cdt, Face_handle f, std::int32_t rule, bool any_se
   if (!any_segment || rule == 0) return true;
   if (rule == 1) return label != 0;
   return label % 2 == 1;
+}
+
+void propagate_mark(Face_handle f, bool mark) {
+  f->set_in_domain(mark);
+  std::vector<Face_handle> front{f};
+  flood_faces(
+      front, [](Face_handle g, int i) { return !g->is_constrained(i); },
+      [mark](Face_handle n) {
+        if (n->is_in_domain() == mark) return false;
+        n->set_in_domain(mark);
+        return true;
+      });
 }

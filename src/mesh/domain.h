@@ -1,4 +1,4 @@
-// Face depth labelling: how many input-segment boundaries enclose each face.
+// The mesh's domain: face depths, the selection rules and the region fills.
 #pragma once
 
 #include "mesh/mesh.h"  // for Mesh
@@ -18,8 +18,12 @@ void compute_depths(Mesh& mesh, DepthMode mode);
 void label_face_depths(Mesh& mesh);
 
 // The number of hull constraints that contain the edge between a and b.
-int count_hull_constraints(Mesh& mesh, Vertex_handle a, Vertex_handle b);
+int count_hull_constraints(const Mesh& mesh, Vertex_handle a, Vertex_handle b);
 
 // Whether a face belongs to the region that the selection rule names, given
 // whether the mesh has a live input segment (without one every rule acts as 0).
 bool face_selected(const CDT& cdt, Face_handle f, std::int32_t rule, bool any_segment);
+
+// Sets the in-domain mark of f, and of every face reachable from it across
+// unconstrained edges through faces whose mark differs.
+void propagate_mark(Face_handle f, bool mark);
