@@ -117,3 +117,89 @@ write_vtk <- function(tb, attrs, file) {
                 sprintf("CELL_TYPES %d", nt), rep("5", nt),
                 if (length(attrs)) c(sprintf("POINT_DATA %d", nrow(v)), data)), file)
 }
+
+# The lines of a Triangle file as numeric fields, comments and blank lines
+# left out.
+poly_records <- function(file) {
+  lines <- sub("#.*$", "", readLines(file, warn = FALSE))
+  lines <- trimws(lines)
+  lines <- lines[nzchar(lines)]
+  lapply(strsplit(lines, "[[:space:]]+"), as.numeric)
+}
+
+# Reads the nodes of a Triangle file from record `at`: index, x, y,
+# attributes (and a marker, ignored).
+read_nodes <- function(rec, at, file) {
+  head <- rec[[at]]
+  n <- head[1]
+  k <- if (length(head) >= 3) head[3] else 0
+  if (n > 0 && length(rec) < at + n) stop("`", file, "` ends inside its points", call. = FALSE)
+  rows <- rec[at + seq_len(n)]
+  m <- matrix(as.numeric(unlist(lapply(rows, function(r) r[1:(3 + k)]))), ncol = 3 + k,
+              byrow = TRUE)
+  list(index = m[, 1], xy = m[, 2:3, drop = FALSE], attributes = m[, 3 + seq_len(k), drop = FALSE],
+       next_at = at + n + 1)
+}
+
+#' Read a Triangle .poly file
+#'
+#' Reads the points (from the `.poly` file, or from the `.node` file beside it
+#' when the `.poly` file lists none), the segments, the holes and the regional
+#' attributes of a planar straight-line graph in the format of Triangle, and
+#' builds a mesh of the points and segments. The points' attributes become
+#' the attributes `a1`, `a2`, ...; points may be numbered from 0 or from 1.
+#'
+#' @param file Path of the `.poly` file.
+#' @return A list: `mesh`, the new `vora_mesh` (not refined); `holes`, a
+#'   two-column matrix of the hole points, to pass to [vora_refine()];
+#'   `regions`, a data frame of the regional points (`x`, `y`, `attribute`,
+#'   `max_area`, `NA` where the file gives none).
+#' @examples
+#' f <- tempfile(fileext = ".poly")
+#' writeLines(c("8 2 0 0", "1 0 0", "2 4 0", "3 4 3", "4 0 3",
+#'              "5 1 1", "6 2 1", "7 2 2", "8 1 2",
+#'              "8 0", "1 1 2", "2 2 3", "3 3 4", "4 4 1",
+#'              "5 5 6", "6 6 7", "7 7 8", "8 8 5",
+#'              "1", "1 1.5 1.5"), f)
+#' p <- vora_read_poly(f)
+#' vora_refine(p$mesh, max_area = 0.5, holes = p$holes)
+#' @export
+vora_read_poly <- function(file) {
+  if (!is.character(file) || length(file) != 1 || !file.exists(file)) {
+    arg_error("file", "must be the path of an existing file")
+  }
+  rec <- poly_records(file)
+  if (!length(rec)) stop("`", file, "` holds no points", call. = FALSE)
+  nodes <- read_nodes(rec, 1, file)
+  at <- nodes$next_at
+  if (rec[[1]][1] == 0) {
+    node_file <- sub("\\.poly$", ".node", file)
+    if (!file.exists(node_file)) stop("`", file, "` lists no points and `", node_file,
+                                      "` does not exist", call. = FALSE)
+    nodes <- read_nodes(poly_records(node_file), 1, node_file)
+  }
+  take <- function(width) {
+    if (at > length(rec)) return(matrix(numeric(), 0, width))
+    n <- rec[[at]][1]
+    rows <- rec[at + seq_len(n)]
+    at <<- at + n + 1
+    m <- do.call(rbind, lapply(rows, function(r) c(r, rep(NA, width))[1:width]))
+    if (is.null(m)) matrix(numeric(), 0, width) else m
+  }
+  segs <- take(3)
+  holes <- take(3)
+  regions <- take(5)
+  k <- ncol(nodes$attributes)
+  names <- if (k) paste0("a", seq_len(k)) else character()
+  mesh <- vora_mesh(names)
+  attrs <- if (k) stats::setNames(as.data.frame(nodes$attributes), names)
+  ids <- vora_add_points(mesh, nodes$xy[, 1], nodes$xy[, 2], attrs)
+  if (nrow(segs)) {
+    ends <- cbind(match(segs[, 2], nodes$index), match(segs[, 3], nodes$index))
+    if (anyNA(ends)) stop("`", file, "` has a segment to a point it does not list", call. = FALSE)
+    vora_add_segments(mesh, ids[ends[, 1]], ids[ends[, 2]])
+  }
+  list(mesh = mesh, holes = unname(holes[, 2:3, drop = FALSE]),
+       regions = data.frame(x = regions[, 2], y = regions[, 3], attribute = regions[, 4],
+                            max_area = regions[, 5]))
+}

@@ -70,3 +70,47 @@ test_that("gmsh and VTK files hold the same points and triangles", {
   z <- as_num(vtk[match("LOOKUP_TABLE default", vtk) + seq_len(nrow(v))])
   expect_identical(z, v$z)
 })
+
+test_that("a written mesh reads back with its points, attributes and segments", {
+  m <- export_mesh()
+  tb <- vora_tables(m, "evenodd")
+  base <- tempfile()
+  vora_write(m, base, "triangle", domain = "evenodd")
+  back <- vora_read_poly(paste0(base, ".poly"))
+  v <- vora_vertices(back$mesh)
+  expect_equal(vora_attribute_names(back$mesh), "a1")
+  expect_identical(v$x, tb$vertices$x)
+  expect_identical(v$y, tb$vertices$y)
+  expect_identical(v$a1, tb$vertices$z)
+  s <- vora_segments(back$mesh)
+  key <- function(s, v) paste(v$x[s$v0], v$y[s$v0], v$x[s$v1], v$y[s$v1])
+  expect_setequal(key(s, v), key(tb$segments, tb$vertices))
+  expect_equal(nrow(back$holes), 0)
+})
+
+test_that("a .poly file with comments, 0-based points, holes and regions is read", {
+  f <- tempfile(fileext = ".poly")
+  writeLines(c("# a square with a square hole",
+               "8 2 1 0", "0 0 0 10", "1 4 0 20", "2 4 3 30", "3 0 3 40",
+               "4 1 1 0", "5 2 1 0", "6 2 2 0", "7 1 2 0",
+               "", "8 1", "1 0 1 5", "2 1 2 5", "3 2 3 5", "4 3 0 5",
+               "5 4 5 6", "6 5 6 6", "7 6 7 6", "8 7 4 6  # last segment",
+               "1", "1 1.5 1.5",
+               "1", "1 3 2.5 7 0.2"), f)
+  p <- vora_read_poly(f)
+  v <- vora_vertices(p$mesh)
+  expect_equal(v$x, c(0, 4, 4, 0, 1, 2, 2, 1))
+  expect_equal(v$a1, c(10, 20, 30, 40, 0, 0, 0, 0))
+  expect_equal(nrow(vora_input_segments(p$mesh)), 8)
+  expect_equal(p$holes, cbind(1.5, 1.5))
+  expect_equal(p$regions, data.frame(x = 3, y = 2.5, attribute = 7, max_area = 0.2))
+  vora_refine(p$mesh, max_area = 0.2, holes = p$holes)
+  expect_equal(sum(vora_quality(p$mesh, "evenodd")$area), 11)
+  expect_valid_mesh(p$mesh)
+})
+
+test_that("a .poly file that lists a segment to a missing point is refused", {
+  f <- tempfile(fileext = ".poly")
+  writeLines(c("3 2 0 0", "1 0 0", "2 1 0", "3 0 1", "1 0", "1 1 4"), f)
+  expect_error(vora_read_poly(f), "has a segment to a point it does not list", fixed = TRUE)
+})
