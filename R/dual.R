@@ -87,6 +87,22 @@ vora_dual <- function(mesh, domain = NULL, crs = NA_integer_) {
   nt <- nrow(tri)
   o <- circumcentre(v$x[tri[, 1]], v$y[tri[, 1]], v$x[tri[, 2]], v$y[tri[, 2]],
                     v$x[tri[, 3]], v$y[tri[, 3]])
+  cells <- if (nt) dual_rings(v, tri, o) else list()
+  multi <- any(lengths(cells) > 1)
+  geom <- lapply(cells, function(r) {
+    if (multi) sf::st_multipolygon(lapply(r, list)) else sf::st_polygon(r)
+  })
+  vert <- as.integer(names(cells))
+  out <- data.frame(vertex = vert, id = v$id[vert])
+  for (nm in vora_attribute_names(mesh)) out[[nm]] <- v[[nm]][vert]
+  list(cells = sf::st_sf(out, geometry = sf::st_sfc(unname(geom), crs = crs)),
+       circumcentres = data.frame(x = o$x, y = o$y))
+}
+
+# The rings of the cells, as a list per vertex row (named by the row) of
+# closed two-column coordinate matrices, one per fan of corners.
+dual_rings <- function(v, tri, o) {
+  nt <- nrow(tri)
   nb <- triangle_neighbours(tri, nrow(v))
   # One record per corner: corner k of triangle t is record (k - 1) * nt + t.
   k1 <- rep(1:3, each = nt)
@@ -132,14 +148,5 @@ vora_dual <- function(mesh, domain = NULL, crs = NA_integer_) {
     if (any(m[1, ] != m[nrow(m), ])) m <- rbind(m, m[1, ])
     m
   })
-  cells <- split(rings, ring_vertex)
-  multi <- any(lengths(cells) > 1)
-  geom <- lapply(cells, function(r) {
-    if (multi) sf::st_multipolygon(lapply(r, list)) else sf::st_polygon(r)
-  })
-  vert <- as.integer(names(cells))
-  out <- data.frame(vertex = vert, id = v$id[vert])
-  for (nm in vora_attribute_names(mesh)) out[[nm]] <- v[[nm]][vert]
-  list(cells = sf::st_sf(out, geometry = sf::st_sfc(unname(geom), crs = crs)),
-       circumcentres = data.frame(x = o$x, y = o$y))
+  split(rings, ring_vertex)
 }

@@ -61,3 +61,10 @@ test_that("a vertex where two parts of the domain meet gets a cell of two parts"
   g <- sf::st_geometry(cells)[cells$vertex == corner]
   expect_equal(length(sf::st_cast(g, "POLYGON")), 2)
 })
+
+test_that("a mesh without triangles has no cells", {
+  d <- vora_dual(vora_mesh("z"))
+  expect_equal(nrow(d$cells), 0)
+  expect_named(d$cells, c("vertex", "id", "z", "geometry"))
+  expect_equal(nrow(d$circumcentres), 0)
+})
