@@ -82,7 +82,7 @@ vora_interpolate <- function(mesh, x, y = NULL, attributes = NULL, domain = NULL
     val[inside] <- acc[inside]
     val
   })
-  as.data.frame(out, col.names = names(vals), optional = TRUE)
+  structure(out, names = names(vals), class = "data.frame", row.names = c(NA, -length(q$x)))
 }
 
 #' @rdname vora_interpolate

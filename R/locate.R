@@ -131,6 +131,9 @@ walk_points <- function(vx, vy, tri, nb, qx, qy, ok, max_steps = 1024L) {
   start <- rep(NA_integer_, ncell^2)
   start[cell_of(gx, gy)] <- seq_len(nt)
   start <- fill_cells(matrix(start, ncell, ncell, byrow = TRUE))
+  # Points of one cell walk together, which keeps the look-ups local in memory.
+  cell <- cell_of(qx[ok], qy[ok])
+  ok <- ok[order(cell, method = "radix")]
   t <- start[cell_of(qx[ok], qy[ok])]
   blocked <- list(ok[is.na(t)])
   q <- ok[!is.na(t)]
@@ -144,7 +147,9 @@ walk_points <- function(vx, vy, tri, nb, qx, qy, ok, max_steps = 1024L) {
     found_q[[step]] <- q[inside]
     found_t[[step]] <- t[inside]
     # Cross the edge the point lies farthest beyond.
-    e <- ifelse(d[[1]] <= d[[2]] & d[[1]] <= d[[3]], 1L, ifelse(d[[2]] <= d[[3]], 2L, 3L))
+    e <- rep(3L, length(q))
+    e[d[[2]] <= d[[3]]] <- 2L
+    e[d[[1]] <= pmin(d[[2]], d[[3]])] <- 1L
     nxt <- nb[cbind(t, e)]
     stop_here <- !inside & is.na(nxt)
     blocked[[step + 1]] <- q[stop_here]

@@ -118,3 +118,11 @@ test_that("bad values to interpolate are refused", {
   expect_error(vora_interpolate(m, 1, 1, 1:3), "`attributes` must have one value per vertex row",
                fixed = TRUE)
 })
+
+test_that("a mesh without attributes gives a row per point and no column", {
+  m <- vora_mesh()
+  vora_add_points(m, c(0, 1, 0), c(0, 0, 1))
+  val <- vora_interpolate(m, c(0.2, 2), c(0.2, 2))
+  expect_equal(dim(val), c(2L, 0L))
+  expect_equal(vora_interpolate(m, c(0.2, 2), c(0.2, 2), c(1, 2, 3))$value, c(1.6, NA))
+})
