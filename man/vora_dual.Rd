@@ -7,20 +7,20 @@
 vora_dual(mesh, domain = NULL, crs = NA_integer_)
 }
 \arguments{
-\item{mesh}{A `vora_mesh`.}
+\item{mesh}{A \code{vora_mesh}.}
 
-\item{domain}{Which triangles make the domain (see [vora_tables()]); by
-default those `vora_tables()` reads by default.}
+\item{domain}{Which triangles make the domain (see \code{\link[=vora_tables]{vora_tables()}}); by
+default those \code{vora_tables()} reads by default.}
 
-\item{crs}{Coordinate reference system, passed to [sf::st_sfc()].}
+\item{crs}{Coordinate reference system, passed to \code{\link[sf:sfc]{sf::st_sfc()}}.}
 }
 \value{
-A list: `cells`, an `sf` data frame with one row per vertex of the
-  domain's triangles, in vertex-row order, with the columns `vertex` (row
-  in the vertices table), `id` and the attributes, and POLYGON geometries
-  (MULTIPOLYGON when a vertex joins parts of the domain that meet only
-  there); `circumcentres`, a data frame of `x` and `y` with one row per row
-  of `vora_tables(mesh, domain)$triangles`.
+A list: \code{cells}, an \code{sf} data frame with one row per vertex of the
+domain's triangles, in vertex-row order, with the columns \code{vertex} (row
+in the vertices table), \code{id} and the attributes, and POLYGON geometries
+(MULTIPOLYGON when a vertex joins parts of the domain that meet only
+there); \code{circumcentres}, a data frame of \code{x} and \code{y} with one row per row
+of \code{vora_tables(mesh, domain)$triangles}.
 }
 \description{
 Splits every triangle of the domain by the perpendicular bisectors of its

@@ -7,20 +7,20 @@
 vora_read_poly(file)
 }
 \arguments{
-\item{file}{Path of the `.poly` file.}
+\item{file}{Path of the \code{.poly} file.}
 }
 \value{
-A list: `mesh`, the new `vora_mesh` (not refined); `holes`, a
-  two-column matrix of the hole points, to pass to [vora_refine()];
-  `regions`, a data frame of the regional points (`x`, `y`, `attribute`,
-  `max_area`, `NA` where the file gives none).
+A list: \code{mesh}, the new \code{vora_mesh} (not refined); \code{holes}, a
+two-column matrix of the hole points, to pass to \code{\link[=vora_refine]{vora_refine()}};
+\code{regions}, a data frame of the regional points (\code{x}, \code{y}, \code{attribute},
+\code{max_area}, \code{NA} where the file gives none).
 }
 \description{
-Reads the points (from the `.poly` file, or from the `.node` file beside it
-when the `.poly` file lists none), the segments, the holes and the regional
+Reads the points (from the \code{.poly} file, or from the \code{.node} file beside it
+when the \code{.poly} file lists none), the segments, the holes and the regional
 attributes of a planar straight-line graph in the format of Triangle, and
 builds a mesh of the points and segments. The points' attributes become
-the attributes `a1`, `a2`, ...; points may be numbered from 0 or from 1.
+the attributes \code{a1}, \code{a2}, ...; points may be numbered from 0 or from 1.
 }
 \examples{
 f <- tempfile(fileext = ".poly")

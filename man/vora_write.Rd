@@ -7,15 +7,15 @@
 vora_write(mesh, file, format = c("triangle", "gmsh", "vtk"), domain = NULL)
 }
 \arguments{
-\item{mesh}{A `vora_mesh`.}
+\item{mesh}{A \code{vora_mesh}.}
 
 \item{file}{Path of the file, or for "triangle" the path without extension
 (an extension given is dropped).}
 
 \item{format}{One of "triangle", "gmsh", "vtk".}
 
-\item{domain}{Which triangles (see [vora_tables()]); by default those
-`vora_tables()` reads by default.}
+\item{domain}{Which triangles (see \code{\link[=vora_tables]{vora_tables()}}); by default those
+\code{vora_tables()} reads by default.}
 }
 \value{
 The paths written, invisibly.
@@ -23,17 +23,19 @@ The paths written, invisibly.
 \description{
 Writes the vertices and the triangles of the domain, with the attributes
 and the constrained edges, in the format of another program:
-* "triangle": Triangle's `.node` (coordinates, attributes and a boundary
-  marker: 1 on the domain's boundary, else 0), `.ele` and `.poly` (the
-  constrained edges, marked by their input segment id, 0 where none), all
-  numbered from 1;
-* "gmsh": gmsh's ASCII `.msh` 2.2, with the triangles in the physical group
-  of their depth plus one and the constrained edges as lines in the group of
-  their input segment id (0 where none);
-* "vtk": a legacy VTK unstructured grid (`.vtk`) with the attributes as
-  point data, which ParaView opens.
+\itemize{
+\item "triangle": Triangle's \code{.node} (coordinates, attributes and a boundary
+marker: 1 on the domain's boundary, else 0), \code{.ele} and \code{.poly} (the
+constrained edges, marked by their input segment id, 0 where none), all
+numbered from 1;
+\item "gmsh": gmsh's ASCII \code{.msh} 2.2, with the triangles in the physical group
+of their depth plus one and the constrained edges as lines in the group of
+their input segment id (0 where none);
+\item "vtk": a legacy VTK unstructured grid (\code{.vtk}) with the attributes as
+point data, which ParaView opens.
 Coordinates and values are written with 17 significant digits, so that
-they read back as the same numbers; missing values as `nan`.
+they read back as the same numbers; missing values as \code{nan}.
+}
 }
 \examples{
 m <- vora_mesh("z")
