@@ -76,6 +76,7 @@ format:
 # The sources match their clang-format, and R's usage checker finds nothing
 # in the package's functions.
 lint: lib
+	@bash tools/setup --lint
 	clang-format --dry-run -Werror $(SOURCES)
 	@R_LIBS=$(LIB) $(RSCRIPT) -e 'suppressMessages(library(vorabel)); out <- capture.output(codetools::checkUsagePackage("vorabel")); writeLines(out); quit(status = length(out) > 0)'
 

@@ -82,8 +82,8 @@ struct Mesh {
   std::int32_t n_inserted = 0;
   bool budget_hit = false;
   bool stalled = false;
-  bool refining = false;      // a refinement run is under way on this mesh
-  bool initial_scan = false;  // the engine is scanning the whole domain
+  bool refining = false;        // a refinement run is under way on this mesh
+  bool initial_scan = false;    // the engine is scanning the whole domain
   std::size_t removed_ids = 0;  // slots of vertex_by_id emptied by removals
   std::unique_ptr<Mesher, MesherDeleter> mesher;
 

@@ -42,7 +42,8 @@ void Mesher::init() {
 // lies on or beyond a boundary edge of its zone (a rounded midpoint beyond a
 // sliver), would make a flat or clockwise face.
 bool Mesher::star_is_valid(const Point& p, const Zone& zone) const {
-  if (zone.locate_type == CDT::VERTEX || zone.faces.empty() || zone.boundary_edges.empty())
+  if (zone.locate_type == CDT::VERTEX || zone.faces.empty() ||
+      zone.boundary_edges.empty())
     return false;
   for (const Edge& e : zone.boundary_edges) {
     // e is given from the face outside the zone.
@@ -155,7 +156,8 @@ void Mesher::split_at_vertex(const Edge& e, Vertex_handle c) {
   fc = tr_.incident_faces(c);
   done = fc;
   do {
-    if (!tr_.is_infinite(fc) && std::find(before.begin(), before.end(), Face_handle(fc)) == before.end())
+    if (!tr_.is_infinite(fc) &&
+        std::find(before.begin(), before.end(), Face_handle(fc)) == before.end())
       fc->set_in_domain(far_mark);
   } while (++fc != done);
   edges_level_.after_insertion(c, null_visitor_);
