@@ -169,7 +169,8 @@ vora_crs <- function(mesh) {
 #' @param mesh A `vora_mesh`.
 #' @param what "triangles" (POLYGONs with the mean of each attribute over
 #'   their corners, `depth`, `depth_distinct` and, for meshes made from sf
-#'   polygons, `region`), "edges" (LINESTRINGs of the triangles' edges with
+#'   polygons, `region`; an attribute of one of these names keeps it, and the
+#'   mesh's column is then called `mesh_depth` and so on), "edges" (LINESTRINGs of the triangles' edges with
 #'   the input `segment` along them, `NA` for a free edge) or "vertices"
 #'   (POINTs with the columns of the vertices table).
 #' @param domain Which triangles, and so which edges (see [vora_tables()]);
@@ -237,9 +238,12 @@ mesh_frame <- function(mesh, what, domain) {
   }
   if (what == "triangles") {
     data <- tb$means
-    data$depth <- tr$depth
-    data$depth_distinct <- tr$depth_distinct
-    if (!is.null(tr$region)) data$region <- tr$region
+    # The mesh's own columns never replace an attribute of the same name
+    # (a "depth" attribute is common): they then carry a "mesh_" prefix.
+    own <- function(name) if (name %in% names(data)) paste0("mesh_", name) else name
+    data[[own("depth")]] <- tr$depth
+    data[[own("depth_distinct")]] <- tr$depth_distinct
+    if (!is.null(tr$region)) data[[own("region")]] <- tr$region
     corner <- as.vector(rbind(tr$v0, tr$v1, tr$v2))
     polygon <- function(h, feature_id) wk::wk_polygon_filter(h, feature_id, ring_id = 1L)
     return(list(data = data, geometry = build(v$x[corner], v$y[corner],

@@ -145,3 +145,16 @@ test_that("a terra SpatVector goes in as its sf counterpart", {
   expect_true(vora_crs(a) == vora_crs(b))  # the same CRS, worded differently
   expect_silent(vora_add_sf(a, sf::st_read(shp, quiet = TRUE)[5, ]))
 })
+
+test_that("an attribute named depth keeps its values next to the mesh's depth", {
+  skip_if_not_installed("sf")
+  m <- vora_mesh("depth")
+  vora_add_polygon(m, c(0, 2, 2, 0), c(0, 0, 2, 2), data.frame(depth = c(0, 2, 4, 2)))
+  vora_refine(m, max_area = 0.5, progress = FALSE)
+  s <- vora_as_sf(m)
+  tb <- vora_tables(m)
+  v <- tb$vertices
+  tr <- tb$triangles
+  expect_equal(s$depth, (v$depth[tr$v0] + v$depth[tr$v1] + v$depth[tr$v2]) / 3)
+  expect_identical(s$mesh_depth, tr$depth)
+})
