@@ -196,6 +196,12 @@ Mesher::Try Mesher::refine_one_edge() {
   return Try::NONE;
 }
 
+// One step of refinement as CGAL 5.5.1 makes it: Delaunay_mesher_2's
+// step_by_step_refine_mesh() over the levels' Mesher_level::try_to_insert_one_point()
+// and process_one_element() (CGAL/Mesher_level.h, CGAL/Mesh_2/Refine_edges.h,
+// CGAL/Mesh_2/Refine_faces.h), written out here so that the edge level's split at
+// a vertex, the insertion guard and the conflict test can sit between its
+// calls. An upgrade of CGAL means comparing this loop with those functions.
 bool Mesher::step() {
   while (!faces_level_.is_algorithm_done()) {
     if (refine_one_edge() == Try::DONE) return true;
