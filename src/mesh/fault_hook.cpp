@@ -14,10 +14,10 @@ bool damage = false;
 
 void arm_test_fault() {
   countdown = 0;
-  const char* spec = std::getenv("VORABEL_TEST_FAULT");
-  if (spec == nullptr || *spec == '\0') return;
+  const char* setting = std::getenv("VORABEL_TEST_FAULT");
+  if (setting == nullptr || *setting == '\0') return;
   char* end = nullptr;
-  const long n = std::strtol(spec, &end, 10);
+  const long n = std::strtol(setting, &end, 10);
   if (n < 1) return;
   countdown = n;
   damage = std::strcmp(end, ":break") == 0;

@@ -30,8 +30,8 @@ failing_size <- function(fail_at, failure) {
   environment(fn)
 }
 
-with_fault <- function(spec, code) {
-  Sys.setenv(VORABEL_TEST_FAULT = spec)
+with_fault <- function(setting, code) {
+  Sys.setenv(VORABEL_TEST_FAULT = setting)
   on.exit(Sys.unsetenv("VORABEL_TEST_FAULT"))
   code
 }
@@ -209,16 +209,16 @@ test_that("a triangulation broken by a failure is rebuilt with every vertex and 
     m
   }
   cases <- list(
-    list(name = "add points", spec = "2:break", call = function(m) {
+    list(name = "add points", setting = "2:break", call = function(m) {
       vora_add_points(m, x[9:10], y[9:10], attributes = data.frame(a = lin(x[9:10], y[9:10])))
     }),
-    list(name = "add segments", spec = "1:break", call = function(m) {
+    list(name = "add segments", setting = "1:break", call = function(m) {
       vora_add_segments(m, 11, 12)
     }),
-    list(name = "refine", spec = "40:break", call = function(m) {
+    list(name = "refine", setting = "40:break", call = function(m) {
       vora_refine(m, max_area = 0.01)
     }),
-    list(name = "remove segments", spec = "1:break", call = function(m) {
+    list(name = "remove segments", setting = "1:break", call = function(m) {
       vora_remove_segments(m, 5)
     })
   )
@@ -226,7 +226,7 @@ test_that("a triangulation broken by a failure is rebuilt with every vertex and 
     m <- setup()
     old <- vora_tables(m)$vertices
     old_segments <- vora_input_segments(m)
-    with_fault(case$spec, {
+    with_fault(case$setting, {
       expect_error(case$call(m),
                    "the mesh was rebuilt after a failed operation: forced failure (test hook)",
                    fixed = TRUE, info = case$name)
