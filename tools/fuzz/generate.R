@@ -125,23 +125,14 @@ random_removal <- function(v, segs) {
     })
 }
 
-# Insertion budget of one refinement run. Above about 30 degrees refinement
-# need not end. Near-parallel segments and points a few ulps beside a segment
-# make even a small mesh refine slivers down to the rounding scale, into
-# hundreds of thousands of vertices; the whole-mesh check after every call
-# must keep a seed within its time limit, so no run inserts without bound.
-fuzz_budget <- function(steps, nv, min_angle) {
-  if (min_angle >= 30) steps <- min(steps, 300)
-  if (nv > 1500) steps <- min(steps, 50)
-  min(steps, 10000)
-}
-
 random_refine <- function(frame, nv) {
   s <- frame$s
   steps <- pick(c(0, 1, 2, 5, 30, 200, Inf))
   min_angle <- pick(c(0, 10, 20, 25, 30))
-  steps <- fuzz_budget(steps, nv, min_angle)
+  # Above about 30 degrees refinement need not end; so does a mesh grown large.
+  if (min_angle >= 30 && steps > 300) steps <- 300
   fuzz_state$min_angle <- min_angle
+  if (nv > 1500 && steps > 50) steps <- 50
   args <- c(sprintf("min_angle = %s", min_angle))
   if (runif(1) < 0.5) args <- c(args, sprintf("max_area = %s", hx(s^2 * pick(c(0.005, 0.02, 0.1)))))
   if (runif(1) < 0.3) args <- c(args, sprintf("min_edge = %s", hx(s * pick(c(0.001, 0.02)))))
@@ -188,6 +179,6 @@ random_call <- function(m, frame) {
     remove = random_removal(v, segs),
     refine = random_refine(frame, nrow(v)),
     step = sprintf("vora_step(m, %s)",
-                   format(fuzz_budget(pick(c(0, 1, 3, 20, Inf)), nrow(v), fuzz_state$min_angle))),
+                   format(pick(c(0, 1, 3, 20, if (fuzz_state$min_angle < 30) Inf else 300)))),
     reader = random_reader())
 }
