@@ -24,11 +24,18 @@ test_that("a segment is chained exactly when its constrained edges join its ends
 
 test_that("the exact hull drops inner and collinear points among many", {
   set.seed(3)
-  x <- c(0, 1, 1, 0, 0.5, 1, runif(20000))
-  y <- c(0, 0, 1, 1, 0, 0.5, runif(20000))
+  u <- runif(20000)
+  w <- runif(20000)
+  # A diamond with a point in the middle of two of its sides, filled inside.
+  x <- c(0.5, 1, 0.5, 0, 0.75, 0.25, 0.5 + (u - w) / 2)
+  y <- c(0, 0.5, 1, 0.5, 0.25, 0.75, (u + w) / 2)
   h <- exact_hull(x, y)
   expect_setequal(h, 1:4)
   expect_gt(exact_orientation(x[h[1]], y[h[1]], x[h[2]], y[h[2]], x[h[3]], y[h[3]]), 0)
+  # Points in general position: the same hull as grDevices finds.
+  a <- runif(5000, 0, 2 * pi)
+  r <- sqrt(runif(5000))
+  expect_setequal(exact_hull(r * cos(a), r * sin(a)), chull(r * cos(a), r * sin(a)))
   # Corners that coincide (the leftmost point is also the lowest) leave
   # nothing strictly inside the quadrilateral; the hull is still found.
   expect_setequal(exact_hull(c(0, 1, 0.2, 0.1), c(0, 0.1, 1, 0.2)), 1:3)
