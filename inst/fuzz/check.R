@@ -33,7 +33,20 @@ rows_in_range <- function(r, n) is.integer(r) && !anyNA(r) && all(r >= 1 & r <= 
 # Vertices of the convex hull in counterclockwise order (Andrew's monotone
 # chain with exact orientations; the points are distinct).
 exact_hull <- function(x, y) {
-  o <- order(x, y)
+  # A point strictly inside the quadrilateral of the leftmost, lowest,
+  # rightmost and highest points is no hull vertex: dropping those first
+  # keeps the chain walk short on large meshes.
+  inner <- rep(TRUE, length(x))
+  corner <- c(which.min(x), which.min(y), which.max(x), which.max(y))
+  for (k in seq_along(corner)) {
+    a <- corner[k]
+    b <- corner[k %% 4 + 1]
+    n <- length(x)
+    inner <- inner & exact_orientation(rep(x[a], n), rep(y[a], n), rep(x[b], n), rep(y[b], n),
+                                       x, y) > 0
+  }
+  o <- which(!inner)
+  o <- o[order(x[o], y[o])]
   n <- length(o)
   if (n < 3) return(o)
   chain <- function(idx) {
@@ -85,18 +98,34 @@ segment_is_chained <- function(p, q, ex0, ey0, ex1, ey1, key0, key1) {
     sqrt((x - p[1] - t * (q[1] - p[1]))^2 + (y - p[2] - t * (q[2] - p[2]))^2) <= tol
   }
   keep <- near(ex0, ey0) & near(ex1, ey1)
-  a <- key0[keep]
-  b <- key1[keep]
-  seen <- kp
-  frontier <- kp
-  while (length(frontier)) {
-    nxt <- unique(c(b[a %in% frontier], a[b %in% frontier]))
-    nxt <- setdiff(nxt, seen)
-    if (kq %in% nxt) return(TRUE)
-    seen <- c(seen, nxt)
-    frontier <- nxt
+  # Breadth-first walk from p over the kept edges, by node number, so that a
+  # chain of many short edges costs time in proportion to its length.
+  nodes <- unique(c(kp, key0[keep], key1[keep]))
+  target <- match(kq, nodes)
+  if (is.na(target)) return(FALSE)
+  a <- match(key0[keep], nodes)
+  b <- match(key1[keep], nodes)
+  adjacent <- split(c(b, a), factor(c(a, b), levels = seq_along(nodes)))
+  seen <- logical(length(nodes))
+  seen[1] <- TRUE
+  frontier <- 1L
+  while (length(frontier) && !seen[target]) {
+    nxt <- unique(unlist(adjacent[frontier], use.names = FALSE))
+    frontier <- nxt[!seen[nxt]]
+    seen[frontier] <- TRUE
   }
-  FALSE
+  seen[target]
+}
+
+# Numeric key of an (ordered) pair of rows of a table with n rows, exact for
+# any table that fits in memory.
+pair_key <- function(a, b, n) as.numeric(a) * (n + 1) + b
+
+# Whether two of the points (x, y) coincide exactly.
+any_same_point <- function(x, y) {
+  o <- order(x, y)
+  k <- length(o)
+  k > 1 && any(x[o[-1]] == x[o[-k]] & y[o[-1]] == y[o[-k]])
 }
 
 mesh_violations <- function(mesh) {
@@ -114,8 +143,14 @@ mesh_violations <- function(mesh) {
   bad(!anyDuplicated(v$id), "duplicate vertex ids")
   bad(!is.unsorted(v$id, strictly = TRUE), "vertex rows not in ascending id order")
   bad(all(is.finite(v$x) & is.finite(v$y)), "vertex coordinates not finite")
-  key <- coord_key(v$x, v$y)
-  bad(!anyDuplicated(key), "two vertices at the same coordinates")
+  bad(!any_same_point(v$x, v$y), "two vertices at the same coordinates")
+  # Exact coordinate keys of the vertices the segment checks below look at:
+  # the ends of constrained edges and of input segments.
+  key <- character(nv)
+  ends <- c(segs[, 1], segs[, 3])
+  keyed <- unique(c(s$v0[rows_in_range(s$v0, nv)], s$v1[rows_in_range(s$v1, nv)],
+                    which(v$x %in% ends)))
+  key[keyed] <- coord_key(v$x[keyed], v$y[keyed])
   bad(all(v$origin %in% 0:2), "vertex origin outside 0:2")
   bad(nv == n$input + n$crossing + n$steiner, "vertex rows differ from the counts")
   bad(sum(v$origin == 0) == n$input && sum(v$origin == 1) == n$crossing &&
@@ -135,7 +170,7 @@ mesh_violations <- function(mesh) {
       # Each directed edge belongs to one triangle at most.
       from <- c(tr$v0, tr$v1, tr$v2)
       to <- c(tr$v1, tr$v2, tr$v0)
-      bad(!anyDuplicated(paste(from, to)), "a directed edge shared by two triangles")
+      bad(!anyDuplicated(pair_key(from, to, nv)), "a directed edge shared by two triangles")
       if (nrow(tr) == n$faces) {
         # Every face is listed: together they tile the convex hull.
         area <- doubled_areas(v$x[tr$v0], v$y[tr$v0], v$x[tr$v1], v$y[tr$v1],
@@ -145,9 +180,9 @@ mesh_violations <- function(mesh) {
         bad(gap <= sum(area$error) + hull$error + 1e-12 * hull$value,
             sprintf("triangles cover %.17g, the hull %.17g", sum(area$value) / 2,
                     hull$value / 2))
-        edge_key <- paste(pmin(from, to), pmax(from, to))
+        edge_key <- pair_key(pmin(from, to), pmax(from, to), nv)
         if (nrow(s)) {
-          bad(all(paste(s$v0, s$v1) %in% edge_key | paste(s$v1, s$v0) %in% edge_key),
+          bad(all(pair_key(pmin(s$v0, s$v1), pmax(s$v0, s$v1), nv) %in% edge_key),
               "constrained edge that is no triangle edge")
         }
       }
@@ -160,7 +195,7 @@ mesh_violations <- function(mesh) {
     bad(rows_ok, "segment rows out of range")
     if (rows_ok) {
       bad(all(v$id[s$v0] < v$id[s$v1]), "segment ends not in id order")
-      bad(!anyDuplicated(paste(s$v0, s$v1)), "a constrained edge listed twice")
+      bad(!anyDuplicated(pair_key(s$v0, s$v1, nv)), "a constrained edge listed twice")
     }
     bad(all(s$count >= 1), "segment row with count below 1")
   }
