@@ -129,8 +129,14 @@ random_refine <- function(frame, nv) {
   s <- frame$s
   steps <- pick(c(0, 1, 2, 5, 30, 200, Inf))
   min_angle <- pick(c(0, 10, 20, 25, 30))
-  # Above about 30 degrees refinement need not end; so does a mesh grown large.
-  if (min_angle >= 30 && steps > 300) steps <- 300
+  # Refinement is sure to end only up to about 20.7 degrees; above, a small
+  # input angle (a wedge between two segments from one vertex) is filled for
+  # ever. A run without limit stops at 3000 points: thin strips between
+  # nearly parallel segments legitimately need one point per strip width along
+  # their whole length, and every call on a mesh of 20000 vertices takes
+  # seconds to check. A mesh grown large gets small budgets.
+  if (min_angle > 20.7 && steps > 300) steps <- 300
+  if (steps > 3000) steps <- 3000
   fuzz_state$min_angle <- min_angle
   if (nv > 1500 && steps > 50) steps <- 50
   args <- c(sprintf("min_angle = %s", min_angle))
@@ -178,7 +184,10 @@ random_call <- function(m, frame) {
     segments = random_segments(v, segs),
     remove = random_removal(v, segs),
     refine = random_refine(frame, nrow(v)),
-    step = sprintf("vora_step(m, %s)",
-                   format(pick(c(0, 1, 3, 20, if (fuzz_state$min_angle < 30) Inf else 300)))),
+    step = {
+      steps <- pick(c(0, 1, 3, 20, if (fuzz_state$min_angle <= 20.7) 3000 else 300))
+      if (nrow(v) > 1500 && steps > 50) steps <- 50
+      sprintf("vora_step(m, %s)", format(steps))
+    },
     reader = random_reader())
 }
