@@ -25,8 +25,9 @@ write_lines <- function(lines, file) {
 #' and the constrained edges, in the format of another program:
 #' * "triangle": Triangle's `.node` (coordinates, attributes and a boundary
 #'   marker: 1 on the domain's boundary, else 0), `.ele` and `.poly` (the
-#'   constrained edges, marked by their input segment id, 0 where none), all
-#'   numbered from 1;
+#'   constrained edges, marked by their input segment id, 0 where none, and
+#'   the hole points the mesh was last refined with when the domain written
+#'   is the one they left), all numbered from 1;
 #' * "gmsh": gmsh's ASCII `.msh` 2.2, with the triangles in the physical group
 #'   of their depth plus one and the constrained edges as lines in the group of
 #'   their input segment id (0 where none);
@@ -57,13 +58,22 @@ vora_write <- function(mesh, file, format = c("triangle", "gmsh", "vtk"), domain
   tb <- domain_tables(mesh, domain)
   attrs <- vora_attribute_names(mesh)
   out <- switch(format,
-                triangle = write_triangle(tb, attrs, sub("\\.(node|ele|poly)$", "", file)),
+                triangle = write_triangle(tb, attrs, sub("\\.(node|ele|poly)$", "", file),
+                                          written_holes(mesh, domain)),
                 gmsh = write_gmsh(tb, file),
                 vtk = write_vtk(tb, attrs, file))
   invisible(out)
 }
 
-write_triangle <- function(tb, attrs, base) {
+# The hole points that describe the written domain: those of the last
+# refinement when the domain written is the one they left.
+written_holes <- function(mesh, domain) {
+  if (resolve_domain(mesh, domain) != "holes") return(NULL)
+  attr(mesh, "vora_holes", exact = TRUE)
+}
+
+# `holes`: the hole points to write, or NULL.
+write_triangle <- function(tb, attrs, base, holes) {
   v <- tb$vertices
   tri <- as.matrix(tb$triangles[1:3])
   s <- tb$segments
@@ -76,7 +86,9 @@ write_triangle <- function(tb, attrs, base) {
            paste(seq_len(nrow(tri)), tri[, 1], tri[, 2], tri[, 3]))
   seg_mark <- ifelse(is.na(s$segment), 0L, s$segment)
   poly <- c("0 2 0 1", sprintf("%d 1", nrow(s)),
-            if (nrow(s)) paste(seq_len(nrow(s)), s$v0, s$v1, seg_mark), "0")
+            if (nrow(s)) paste(seq_len(nrow(s)), s$v0, s$v1, seg_mark),
+            length(holes$x),
+            if (length(holes$x)) paste(seq_along(holes$x), num17(holes$x), num17(holes$y)))
   files <- paste0(base, c(".node", ".ele", ".poly"))
   write_lines(node, files[1])
   write_lines(ele, files[2])

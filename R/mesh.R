@@ -320,8 +320,34 @@ summary.vora_mesh <- function(object, ...) {
   check_mesh(object)
   n <- vora_counts(object)
   structure(list(counts = n, attributes = vora_attribute_names(object),
-                 domain = mesh_domain(object)),
+                 domain = mesh_domain(object), quality = quality_summary(object)),
             class = "summary.vora_mesh")
+}
+
+# Quantiles of the smallest angle and the area over the domain, and how many
+# triangles lie below the angle the last refinement asked for (NA before any).
+quality_summary <- function(mesh) {
+  q <- vora_quality(mesh)
+  if (!nrow(q)) return(NULL)
+  asked <- attr(mesh, "vora_min_angle", exact = TRUE)
+  list(quantiles = rbind(min_angle = stats::quantile(q$min_angle),
+                         area = stats::quantile(q$area)),
+       min_angle = if (is.null(asked)) NA_real_ else asked,
+       below = if (is.null(asked)) NA_integer_ else sum(q$min_angle < asked),
+       triangles = nrow(q))
+}
+
+print_quality_summary <- function(q) {
+  if (is.null(q)) return(invisible())
+  cat("  quality over the domain (quantiles):\n")
+  qs <- q$quantiles
+  cols <- c("min", "25%", "50%", "75%", "max")
+  out <- formatC(qs, digits = 4, format = "g", width = 9)
+  dimnames(out) <- list(paste0("    ", c("smallest angle", "area")), cols)
+  print(noquote(out), right = TRUE)
+  if (!is.na(q$min_angle)) {
+    cat(sprintf("  below %g degrees: %d of %d triangles\n", q$min_angle, q$below, q$triangles))
+  }
 }
 
 #' @export
@@ -332,6 +358,7 @@ print.summary.vora_mesh <- function(x, ...) {
               n$faces, n$segments, n$edges))
   if (length(x$attributes)) cat("  attributes:", paste(x$attributes, collapse = ", "), "\n")
   cat("  domain:", x$domain, "\n")
+  print_quality_summary(x$quality)
   if (n$refined) {
     u <- n$unrefined
     cat(sprintf("  last refinement: %d inserted%s%s; %d faces still bad",

@@ -138,7 +138,8 @@ vora_input_segments <- function(mesh) {
 #' @param x A `vora_mesh`.
 #' @param fill Name of an attribute to colour the triangles by, "region" to
 #'   colour them by the input polygon that holds them (see [vora_add_sf()]),
-#'   or `NULL`.
+#'   a column of [vora_quality()] such as "min_angle" (an attribute of that
+#'   name comes first), or `NULL`.
 #' @param domain Which triangles to draw (see [vora_tables()]); by default
 #'   the domain of the last refinement.
 #' @param border Colour of the triangle edges.
@@ -184,6 +185,8 @@ plot.vora_mesh <- function(x, fill = NULL, domain = NULL, border = "grey40", seg
     if (!is.null(fill) && legend && all(is.finite(rng))) {
       at <- pretty(rng, 5)
       at <- at[at >= rng[1] & at <= rng[2]]
+      # A flat or narrow range may hold no pretty value: show its ends.
+      if (!length(at)) at <- unique(rng)
       graphics::legend("topright", legend = format(at), fill = pal[palette_index(at, rng)],
                        title = fill, bg = "white", cex = 0.8)
     }
@@ -198,11 +201,13 @@ plot.vora_mesh <- function(x, fill = NULL, domain = NULL, border = "grey40", seg
 fill_values <- function(mesh, tb, fill) {
   if (!is.character(fill) || length(fill) != 1) arg_error("fill", "must be one attribute name")
   if (fill == "region" && !is.null(tb$triangles$region)) return(tb$triangles$region)
-  if (!fill %in% names(tb$means)) {
-    arg_error("fill", "must name an attribute of the mesh",
+  if (fill %in% names(tb$means)) return(tb$means[[fill]])
+  q <- quality_of(tb)
+  if (!fill %in% names(q)) {
+    arg_error("fill", "must name an attribute of the mesh, a column of vora_quality()",
               if (!is.null(tb$triangles$region)) " or be \"region\"")
   }
-  tb$means[[fill]]
+  q[[fill]]
 }
 
 # Colour index 1..64 of values within a range; a flat range takes the middle.

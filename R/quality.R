@@ -27,8 +27,10 @@ corner_angle <- function(px, py, qx, qy, rx, ry) {
 #' summary(q$min_angle)
 #' hist(q)
 #' @export
-vora_quality <- function(mesh, domain = NULL) {
-  tb <- domain_tables(mesh, domain)
+vora_quality <- function(mesh, domain = NULL) quality_of(domain_tables(mesh, domain))
+
+# The quality measures of the triangles of tables read from a mesh.
+quality_of <- function(tb) {
   v <- tb$vertices
   tr <- tb$triangles
   ax <- v$x[tr$v0]; ay <- v$y[tr$v0]

@@ -75,7 +75,11 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
   seeds <- if (is.null(holes)) list(x = double(), y = double()) else hole_coords(holes)
   area <- if (is.finite(max_area)) max_area else -1
   run <- function(budget) {
-    on.exit(remember_domain(mesh, domain, seeds))
+    on.exit({
+      remember_domain(mesh, domain, seeds)
+      # summary() counts the triangles below the angle last asked for.
+      attr(mesh, "vora_min_angle") <- min_angle
+    })
     with_size_messages(.Call(`_vorabel_vora_refine_cpp`, mesh, as.double(min_angle),
                              as.double(area), as.double(min_edge), fn, grid$x, grid$y, grid$z,
                              domain_codes[[domain]], seeds$x, seeds$y, budget))

@@ -21,7 +21,8 @@
 
 \item{fill}{Name of an attribute to colour the triangles by, "region" to
 colour them by the input polygon that holds them (see \code{\link[=vora_add_sf]{vora_add_sf()}}),
-or \code{NULL}.}
+a column of \code{\link[=vora_quality]{vora_quality()}} such as "min_angle" (an attribute of that
+name comes first), or \code{NULL}.}
 
 \item{domain}{Which triangles to draw (see \code{\link[=vora_tables]{vora_tables()}}); by default
 the domain of the last refinement.}

@@ -29,7 +29,8 @@ st_as_sf.vora_mesh(x, ...)
 
 \item{what}{"triangles" (POLYGONs with the mean of each attribute over
 their corners, \code{depth}, \code{depth_distinct} and, for meshes made from sf
-polygons, \code{region}), "edges" (LINESTRINGs of the triangles' edges with
+polygons, \code{region}; an attribute of one of these names keeps it, and the
+mesh's column is then called \code{mesh_depth} and so on), "edges" (LINESTRINGs of the triangles' edges with
 the input \code{segment} along them, \code{NA} for a free edge) or "vertices"
 (POINTs with the columns of the vertices table).}
 

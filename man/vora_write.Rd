@@ -26,8 +26,9 @@ and the constrained edges, in the format of another program:
 \itemize{
 \item "triangle": Triangle's \code{.node} (coordinates, attributes and a boundary
 marker: 1 on the domain's boundary, else 0), \code{.ele} and \code{.poly} (the
-constrained edges, marked by their input segment id, 0 where none), all
-numbered from 1;
+constrained edges, marked by their input segment id, 0 where none, and
+the hole points the mesh was last refined with when the domain written
+is the one they left), all numbered from 1;
 \item "gmsh": gmsh's ASCII \code{.msh} 2.2, with the triangles in the physical group
 of their depth plus one and the constrained edges as lines in the group of
 their input segment id (0 where none);

@@ -114,3 +114,18 @@ test_that("a .poly file that lists a segment to a missing point is refused", {
   writeLines(c("3 2 0 0", "1 0 0", "2 1 0", "3 0 1", "1 0", "1 1 4"), f)
   expect_error(vora_read_poly(f), "has a segment to a point it does not list", fixed = TRUE)
 })
+
+test_that("the hole points of the last refinement are written and read back", {
+  m <- export_mesh()
+  seeds <- cbind(c(1.5, 1.25), c(1.5, 1.75))
+  vora_refine(m, max_area = 0.5, holes = seeds, progress = FALSE)
+  tb <- vora_tables(m)
+  base <- tempfile()
+  vora_write(m, base, "triangle")
+  back <- suppressMessages(vora_read_poly(paste0(base, ".poly")))
+  expect_identical(back$holes, unname(seeds))
+  vora_refine(back$mesh, max_area = 0.5, holes = back$holes, progress = FALSE)
+  expect_equal(sum(vora_quality(back$mesh)$area), sum(vora_quality(m)$area))
+  expect_equal(sum(vora_quality(m)$area), 11)
+  expect_identical(vora_vertices(back$mesh)$a1[seq_len(nrow(tb$vertices))], tb$vertices$z)
+})
