@@ -103,13 +103,13 @@ Vertex_handle CDT::intersect(Face_handle f, int i, Vertex_handle vaa, Vertex_han
     // triangulation decides.
     return CDT_plus::intersect(f, i, vaa, vbb);
   }
-  // The rounded point is used when it lies beside the crossed edge; otherwise
-  // the representable point nearest to the exact crossing beside it, or the
-  // one nearest to the crossing wherever it lies: never an end of the crossed
-  // edge that merely happens to be the nearer one.
-  if (!beside_edge(*this, f, i, pi)) {
-    pi = place_near(*this, f, i, exact_crossing(pa, pb, pc, pd));
-  }
+  // The representable point nearest to the exact crossing beside the crossed
+  // edge, or the one nearest to the crossing wherever it lies: never an end of
+  // the crossed edge that merely happens to be the nearer one. The rounded
+  // floating-point crossing is not used: its error scales with the longer of
+  // the two segments, so a short segment crossing a vast edge would be bent
+  // far off its own line even though the point lies beside the crossed edge.
+  pi = place_near(*this, f, i, exact_crossing(pa, pb, pc, pd));
   // Unmark the crossed edge, then insert through the plus triangulation so a
   // point that lands on a third constrained edge splits that constraint too.
   CGAL::Constrained_triangulation_2<

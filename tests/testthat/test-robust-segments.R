@@ -144,3 +144,34 @@ test_that("a crossing that rounds beside needle faces is placed at the crossing"
   expect_valid_mesh(m)
   expect_sound_vertices(m)
 })
+
+test_that("a short segment across a vast edge keeps its crossing on its own line", {
+  # The rounded crossing of the two lines is off by the rounding of the vast
+  # edge's coordinates, far from the short segment though beside the edge.
+  a <- c(0x1.56c9e6e1622f7p-1, 0x1.02ceec6226b3ep+0)
+  b <- c(0x1.f46fab458d0fdp-2, 0x1.0a49f8b569d0fp+0)
+  m <- vora_mesh()
+  id <- vora_add_points(m, c(0x1.d2c43d3p-3, 0x1.24305f1373301p+33, a[1], b[1]),
+                        c(0x1.11bc0e58p-2, 0x1.1896964577a11p+34, a[2], b[2]))
+  vora_add_segments(m, id[1], id[2])
+  vora_add_segments(m, id[3], id[4])
+  cross <- vora_vertices(m)[vora_vertices(m)$origin == 1, ]
+  expect_equal(nrow(cross), 1L)
+  off <- abs((cross$x - a[1]) * (b[2] - a[2]) - (cross$y - a[2]) * (b[1] - a[1]))
+  expect_lte(off / sum((b - a)^2), 8 * .Machine$double.eps)
+  expect_valid_mesh(m)
+})
+
+test_that("segments among nearly collinear points in a tiny frame cross each other once", {
+  # Crossings rounded off their segments made later pieces cross the same
+  # constraints again, until the insertion ran out of crossings.
+  m <- vora_mesh()
+  vora_add_points(m, c(0x1.5f0e4e94b435p-41, 0x1.60d435aeb1bbp-41, 0x1.629a1cc8af41p-41, 0x1.646003e2acc71p-41, 0x1.6625eafcaa4dp-41, 0x1.67ebd216a7d31p-41, 0x1.69b1b930a5592p-41, 0x1.6b77a04aa2df1p-41, 0x1.6d3d8764a0652p-41, 0x1.6f036e7e9deb2p-41, 0x1.70c955989b713p-41), c(0x1.ea0a4dc061066p-41, 0x1.c2bc8fcd08192p-41, 0x1.9b6ed1d9af2bdp-41, 0x1.742113e6563e9p-41, 0x1.4cd355f2fd513p-41, 0x1.258597ffa463fp-41, 0x1.fc6fb41896ed5p-42, 0x1.add43831e512dp-42, 0x1.5f38bc4b33384p-42, 0x1.109d4064815d9p-42, 0x1.840388fb9f062p-43))
+  vora_add_segments(m, c(8L, 8L, 3L, 6L, 4L, 10L), c(6L, 9L, 10L, 9L, 8L, 1L))
+  expect_valid_mesh(m)
+  v <- vora_vertices(m)
+  crossing <- v$id[v$origin == 1]
+  expect_gt(length(crossing), 0)
+  vora_add_segments(m, crossing[c(1, 2)], rev(crossing)[c(1, 2)])
+  expect_valid_mesh(m)
+})
