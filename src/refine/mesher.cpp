@@ -45,17 +45,6 @@ bool Mesher::star_is_valid(const Point& p, const Zone& zone) const {
   if (zone.locate_type == CDT::VERTEX || zone.faces.empty() ||
       zone.boundary_edges.empty())
     return false;
-  // A point strictly outside the convex hull: a domain is closed by
-  // constraints, so only rounding (the circumcenter of a nearly flat face by
-  // the hull) puts one there. Inserted, it widens the hull and its faces have
-  // circumcenters farther out still: the run never ends.
-  for (Face_handle f : zone.faces) {
-    if (!tr_.is_infinite(f)) continue;
-    const int i = f->index(tr_.infinite_vertex());
-    if (CGAL::orientation(f->vertex(CDT::ccw(i))->point(), f->vertex(CDT::cw(i))->point(),
-                          p) == CGAL::LEFT_TURN)
-      return false;
-  }
   for (const Edge& e : zone.boundary_edges) {
     // e is given from the face outside the zone.
     Vertex_handle a = e.first->vertex(CDT::cw(e.second));

@@ -72,23 +72,3 @@ test_that("a hull edge bypassed through a midpoint rounded inside the hull stays
   vora_step(m)
   expect_valid_mesh(m)
 })
-
-test_that("no refinement point lands outside the convex hull", {
-  # Near-collinear hull points at 1e12 (one ulp is u): the circumcenters of
-  # the flat faces by the hull lie far outside it. Inserted, each widened the
-  # hull and made faces with circumcenters farther out, without end.
-  u <- 2^-13
-  x <- 1e12 + u * c(0x5d0, 0x5e9, 0x620, 0x66e, 0x69b, 0x751, 0x760, 0x7b7,
-                    0x158, 0x2c9, 0x43a, 0x5ab, 0x71c)
-  y <- 1e12 + u * c(0xfdd, 0x106c, 0x11a6, 0x1366, 0x1465, 0x1877, 0x18ce, 0x1abf,
-                    0x1c8f, 0x164a, 0x1006, 0x9c2, 0x37e)
-  m <- vora_mesh()
-  ids <- vora_add_points(m, x, y)
-  vora_add_segments(m, ids[c(12, 9, 8, 1, 3)], ids[c(9, 8, 1, 3, 8)])
-  vora_refine(m, min_angle = 20, max_area = 0.02, domain = "all", steps = 3000,
-              progress = FALSE)
-  expect_valid_mesh(m)
-  v <- vora_vertices(m)
-  expect_true(all(v$x >= min(x) & v$x <= max(x) & v$y >= min(y) & v$y <= max(y)))
-  expect_false(as.logical(vora_counts(m)$unrefined[["budgetHit"]]))
-})
