@@ -72,3 +72,21 @@ test_that("a hull edge bypassed through a midpoint rounded inside the hull stays
   vora_step(m)
   expect_valid_mesh(m)
 })
+
+test_that("the lake refines to the angle without stalling", {
+  skip_if_not_installed("sf")
+  # A guard that refused circumcentres beyond a constrained boundary edge kept
+  # that edge from being split, and this run stalled with hundreds of bad faces.
+  env <- new.env()
+  sink(tempfile())
+  on.exit(sink())
+  png(tempfile(fileext = ".png"))
+  on.exit(dev.off(), add = TRUE)
+  old <- setwd(tempdir())
+  on.exit(setwd(old), add = TRUE)
+  sys.source(system.file("examples", "lake.R", package = "vorabel"), envir = env)
+  u <- vora_counts(env$mesh)$unrefined
+  expect_equal(u[["stalled"]], 0L)
+  expect_lte(u[["bad"]], 2L)
+  expect_valid_mesh(env$mesh)
+})
