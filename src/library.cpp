@@ -8,6 +8,8 @@
 #include "bindings/routines.cpp"
 #include "bindings/progress.cpp"
 #include "bindings/handle.cpp"
+#include "bindings/r_call.cpp"
+#include "bindings/size_function.cpp"
 
 #include "mesh/mesh.cpp"
 #include "mesh/ids.cpp"
@@ -27,7 +29,7 @@
 #include "refine/diagnosis.cpp"
 #include "refine/mesher.cpp"
 #include "refine/driver.cpp"
-#include "refine/r_call.cpp"
+#include "refine/interrupt.cpp"
 
 #include "output/frame.cpp"
 #include "output/tables.cpp"

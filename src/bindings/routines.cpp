@@ -3,6 +3,8 @@
 
 #include "bindings/handle.h"
 #include "bindings/progress.h"
+#include "bindings/r_call.h"
+#include "bindings/size_function.h"
 #include "mesh/guard.h"
 #include "mesh/points.h"
 #include "mesh/removal.h"
@@ -11,6 +13,7 @@
 #include "output/frame.h"
 #include "output/tables.h"
 #include "refine/driver.h"
+#include "refine/interrupt.h"
 
 #include <CGAL/version.h>
 
@@ -71,7 +74,7 @@ int vora_refine_cpp(SEXP handle, double min_angle, double max_area, double min_e
   RefineRequest r{min_angle,
                   max_area,
                   min_edge,
-                  size_fn,
+                  r_size_function(size_fn),
                   copy_of(grid_x),
                   copy_of(grid_y),
                   copy_of(grid_z),
@@ -81,6 +84,7 @@ int vora_refine_cpp(SEXP handle, double min_angle, double max_area, double min_e
                   static_cast<std::size_t>(std::min(seed_x.size(), seed_y.size())),
                   steps,
                   progress_of(handle)};
+  InterruptScope interrupts(check_r_interrupt);
   return refine(mesh, std::move(r));
 }
 
@@ -103,7 +107,9 @@ int vora_remove_segments_cpp(SEXP handle, cpp11::integers from, cpp11::integers 
 }
 
 int vora_step_cpp(SEXP handle, int steps) {
-  return step(resolve_handle(handle), steps, progress_of(handle));
+  Mesh& mesh = resolve_handle(handle);
+  InterruptScope interrupts(check_r_interrupt);
+  return step(mesh, steps, progress_of(handle));
 }
 
 SEXP vora_tables_cpp(SEXP handle, int which) {

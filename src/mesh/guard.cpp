@@ -4,21 +4,19 @@
 #include "mesh/ids.h"
 #include "mesh/rebuild.h"
 
-#include "cpp11/protect.hpp"  // for cpp11::unwind_exception
-
 #include <exception>
 #include <string>
 
 void settle_failure(Mesh& mesh, const Snapshot& snapshot, std::int32_t origin) {
   const std::exception_ptr failure = std::current_exception();
-  // An R jump leaves from R code that refinement calls between CGAL's changes,
-  // and the mesh's own refusals come before any change: neither can leave the
-  // triangulation half-changed.
+  // A callback's failure leaves from code that refinement calls between CGAL's
+  // changes, and the mesh's own refusals come before any change: neither can
+  // leave the triangulation half-changed.
   bool from_cgal = false;
   std::string message;
   try {
     throw;
-  } catch (const cpp11::unwind_exception&) {
+  } catch (const CallbackFailure&) {
   } catch (const MeshError&) {
   } catch (const std::exception& e) {
     from_cgal = true;

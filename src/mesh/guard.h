@@ -8,8 +8,8 @@
 
 // Finishes a failed call; only valid inside a catch block. Gives every vertex
 // still without an id the next id with `origin` and values interpolated from
-// the snapshot (when valid). After a failure that is neither an R jump nor one
-// of the mesh's own refusals (a CGAL failure), checks the triangulation and,
+// the snapshot (when valid). After a failure that is neither a callback's
+// nor one of the mesh's own refusals (a CGAL failure), checks the triangulation and,
 // when it is broken, rebuilds it from the records and fails with "the mesh was
 // rebuilt after a failed operation: " and the original message. Otherwise the
 // original failure continues unchanged.

@@ -1,14 +1,14 @@
 // Hands out vertex ids and fills the attribute rows of vertices the triangulation made.
 #include "mesh/ids.h"
 
-#include "cpp11/R.hpp"  // for NA_REAL
+#include "mesh/missing.h"  // for NA_DOUBLE
 
 #include <vector>
 
 std::int32_t assign_id(Mesh& mesh, Vertex_handle v, std::int32_t origin) {
   mesh.vertex_by_id.push_back(v);
   mesh.origin_by_id.push_back(origin);
-  for (auto& column : mesh.attr_values) column.push_back(NA_REAL);
+  for (auto& column : mesh.attr_values) column.push_back(NA_DOUBLE);
   const auto id = static_cast<std::int32_t>(mesh.vertex_by_id.size());
   v->info().id = id;
   return id;

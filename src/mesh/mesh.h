@@ -1,7 +1,7 @@
 // The mesh: a constrained Delaunay triangulation with ids, attributes and segments.
 #pragma once
 
-#include "mesh/sizing.h"  // for Sizing (cpp11 before CGAL)
+#include "mesh/sizing.h"  // for Sizing
 #include "mesh/types.h"   // for CDT, Vertex_handle, Constraint_id
 
 #include <cstdint>
@@ -27,6 +27,13 @@ enum Origin : std::int32_t { ORIGIN_INPUT = 0, ORIGIN_CROSSING = 1, ORIGIN_STEIN
 // A failure whose message is the text the user sees.
 struct MeshError : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+
+// Marks the failure of code outside the core that the core called back (an
+// error or interrupt in the R layer's sizing or progress function). Such a
+// failure leaves between two changes of the triangulation, never inside one.
+struct CallbackFailure {
+  virtual ~CallbackFailure() = default;
 };
 
 // Formats a message with printf placeholders and throws it as a MeshError.

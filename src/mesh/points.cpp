@@ -4,7 +4,7 @@
 #include "mesh/guard.h"
 #include "mesh/ids.h"
 
-#include "cpp11/R.hpp"  // for NA_REAL
+#include "mesh/missing.h"  // for NA_DOUBLE
 
 #include <CGAL/Spatial_sort_traits_adapter_2.h>
 #include <CGAL/property_map.h>
@@ -80,7 +80,7 @@ std::vector<std::int32_t> add_points(Mesh& mesh, const double* x, std::size_t n,
     mesh.origin_by_id.resize(total, ORIGIN_INPUT);
     for (auto& column : mesh.attr_values) {
       make_room(column, total);
-      column.resize(total, NA_REAL);
+      column.resize(total, NA_DOUBLE);
     }
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t pos = order[k].second;

@@ -1,7 +1,7 @@
 // Face and edge tests of refinement, and the storing of the criteria.
 #include "refine/criteria.h"
 
-#include "refine/r_call.h"
+#include "refine/interrupt.h"
 #include "refine/sizing.h"
 
 #include <cmath>
@@ -42,9 +42,10 @@ bool acute_at(const Point& a, const Point& p, const Point& b) {
 }  // namespace
 
 void store_criteria(Mesh& mesh, double min_angle, double max_area, double min_edge,
-                    SEXP size_fn, std::vector<double> grid_x, std::vector<double> grid_y,
-                    std::vector<double> grid_z, std::int32_t domain_mode,
-                    const double* seed_x, const double* seed_y, std::size_t n_seeds) {
+                    std::unique_ptr<SizeFunction> size_fn, std::vector<double> grid_x,
+                    std::vector<double> grid_y, std::vector<double> grid_z,
+                    std::int32_t domain_mode, const double* seed_x, const double* seed_y,
+                    std::size_t n_seeds) {
   mesh.criteria_set = true;
   mesh.domain_mode = domain_mode;
   mesh.min_edge_length = min_edge;
@@ -64,7 +65,7 @@ void store_criteria(Mesh& mesh, double min_angle, double max_area, double min_ed
     sizing->grid_y = std::move(grid_y);
     sizing->grid_z = std::move(grid_z);
   }
-  if (size_fn != R_NilValue) sizing->set_function(size_fn);
+  sizing->set_function(std::move(size_fn));
   mesh.criteria.sizing = std::move(sizing);
 }
 

@@ -36,9 +36,10 @@ using Badness = CGAL::Mesh_2::Face_badness;
 
 // Stores the refinement criteria of a vora_refine call in the mesh.
 void store_criteria(Mesh& mesh, double min_angle, double max_area, double min_edge,
-                    SEXP size_fn, std::vector<double> grid_x, std::vector<double> grid_y,
-                    std::vector<double> grid_z, std::int32_t domain_mode,
-                    const double* seed_x, const double* seed_y, std::size_t n_seeds);
+                    std::unique_ptr<SizeFunction> size_fn, std::vector<double> grid_x,
+                    std::vector<double> grid_y, std::vector<double> grid_z,
+                    std::int32_t domain_mode, const double* seed_x, const double* seed_y,
+                    std::size_t n_seeds);
 
 // Area, squared sine of the smallest angle, shortest edge and local bound of a finite
 // face.

@@ -7,7 +7,7 @@
 #include "refine/criteria.h"
 #include "refine/diagnosis.h"
 #include "refine/mesher.h"
-#include "refine/r_call.h"
+#include "refine/interrupt.h"
 #include "refine/sizing.h"
 
 #include <algorithm>
@@ -144,7 +144,7 @@ std::int32_t refine(Mesh& mesh, RefineRequest r) {
   ensure_editable(mesh);
   drop_mesher(mesh);
   require_two_dimensions(mesh);
-  store_criteria(mesh, r.min_angle, r.max_area, r.min_edge, r.size_fn,
+  store_criteria(mesh, r.min_angle, r.max_area, r.min_edge, std::move(r.size_fn),
                  std::move(r.grid_x), std::move(r.grid_y), std::move(r.grid_z),
                  r.domain_mode, r.seed_x, r.seed_y, r.n_seeds);
   return run_refinement(mesh, budget_of(r.steps), r.progress);

@@ -5,6 +5,7 @@
 #include "refine/progress.h"  // for ProgressFn
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Consecutive insertions that add no vertex before a run counts as stalled.
@@ -15,7 +16,7 @@ struct RefineRequest {
   double min_angle;
   double max_area;
   double min_edge;
-  SEXP size_fn;
+  std::unique_ptr<SizeFunction> size_fn;  // null: none
   std::vector<double> grid_x, grid_y, grid_z;
   std::int32_t domain_mode;
   const double* seed_x;

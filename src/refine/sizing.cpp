@@ -1,9 +1,5 @@
-// Area bounds: the smallest of the global bound, the grid value and the R function.
+// Area bounds: the smallest of the global bound, the grid value and the size function.
 #include "refine/sizing.h"
-
-#include "refine/r_call.h"  // for protected_r_call, eval_protected
-
-#include "cpp11/as.hpp"  // for cpp11::as_cpp
 
 #include <algorithm>
 #include <cmath>
@@ -29,23 +25,6 @@ double grid_value(const Sizing& s, double x, double y) {
   return s.grid_z[static_cast<std::size_t>(index)];
 }
 
-struct Build {
-  SEXP fn;
-  SEXP call;
-  SEXP keep;
-};
-
-// Allocates the call fn(0, 0) and protects it; runs under unwind protection.
-SEXP build_call(void* data) {
-  auto* b = static_cast<Build*>(data);
-  SEXP x = PROTECT(Rf_ScalarReal(0));
-  SEXP y = PROTECT(Rf_ScalarReal(0));
-  b->call = PROTECT(Rf_lang3(b->fn, x, y));
-  b->keep = cpp11::preserved.insert(b->call);
-  UNPROTECT(3);
-  return R_NilValue;
-}
-
 }  // namespace
 
 bool has_size_bound(const Sizing& s) {
@@ -59,52 +38,17 @@ double area_bound_at(const Sizing& s, double x, double y) {
     if (!std::isnan(v) && v > 0) t = std::min(t, v);
   }
   if (s.has_fn) {
-    double v;
-    if (s.call != nullptr) {
-      v = (*s.call)(x, y);
-    } else {
-      SizingCall once(s.fn);
-      v = once(x, y);
-    }
+    const double v = (*s.fn)(x, y);
     if (!std::isnan(v) && v > 0) t = std::min(t, v);
   }
   return t;
 }
 
-SizingCall::SizingCall(SEXP fn) : fn_(fn) { build(); }
-
-SizingCall::~SizingCall() { cpp11::preserved.release(keep_); }
-
-void SizingCall::build() {
-  Build b{fn_, R_NilValue, R_NilValue};
-  protected_r_call(build_call, &b);
-  cpp11::preserved.release(keep_);
-  call_ = b.call;
-  keep_ = b.keep;
-}
-
-double SizingCall::operator()(double x, double y) {
-  SEXP xs = CADR(call_), ys = CADDR(call_);
-  REAL(xs)[0] = x;
-  REAL(ys)[0] = y;
-  SEXP result = eval_protected(call_);
-  // Read the result before anything can allocate: nothing protects it now.
-  const double v = cpp11::as_cpp<double>(result);
-  // The preserve list holds the call once and the call each scalar once; any
-  // further reference was taken by the function, which must not see them
-  // change: the next evaluation gets fresh objects.
-  if (MAYBE_SHARED(call_) || MAYBE_SHARED(xs) || MAYBE_SHARED(ys)) build();
-  return v;
-}
-
-SizingCallScope::SizingCallScope(Sizing& sizing) : sizing_(sizing), outer_(sizing.call) {
-  if (sizing.has_fn) {
-    own_ = new SizingCall(sizing.fn);
-    sizing.call = own_;
-  }
+SizingCallScope::SizingCallScope(Sizing& sizing)
+    : fn_(sizing.has_fn ? sizing.fn.get() : nullptr) {
+  if (fn_ != nullptr) fn_->begin_run();
 }
 
 SizingCallScope::~SizingCallScope() {
-  sizing_.call = outer_;
-  delete own_;
+  if (fn_ != nullptr) fn_->end_run();
 }

@@ -1,7 +1,5 @@
-// Unwind protection per nesting depth and the periodic check for interrupts.
-#include "refine/r_call.h"
-
-#include "cpp11/protect.hpp"  // for cpp11::unwind_exception
+// Unwind protection per nesting depth, and the check for interrupts.
+#include "bindings/r_call.h"
 
 #include <R_ext/Utils.h>  // for R_CheckUserInterrupt
 
@@ -62,8 +60,6 @@ SEXP check_interrupt(void*) {
   return R_NilValue;
 }
 
-unsigned polls = 0;
-
 }  // namespace
 
 SEXP protected_r_call(SEXP (*fn)(void*), void* data) {
@@ -72,7 +68,7 @@ SEXP protected_r_call(SEXP (*fn)(void*), void* data) {
   std::jmp_buf buf;
   if (setjmp(buf)) {
     --depth;
-    throw cpp11::unwind_exception(token);
+    throw RUnwind(token);
   }
   SEXP result = R_UnwindProtect(fn, data, jump_back, &buf, token);
   --depth;
@@ -81,13 +77,17 @@ SEXP protected_r_call(SEXP (*fn)(void*), void* data) {
   return result;
 }
 
+SEXP call_with_doubles(SEXP fn, double a, double b) {
+  SEXP x = PROTECT(Rf_ScalarReal(a));
+  SEXP y = PROTECT(Rf_ScalarReal(b));
+  SEXP call = Rf_lang3(fn, x, y);
+  UNPROTECT(2);
+  return call;
+}
+
 SEXP eval_protected(SEXP call) {
   Eval e{call};
   return protected_r_call(eval_global, &e);
 }
 
-void poll_interrupt() {
-  if (++polls < POLL_EVERY) return;
-  polls = 0;
-  protected_r_call(check_interrupt, nullptr);
-}
+void check_r_interrupt() { protected_r_call(check_interrupt, nullptr); }
