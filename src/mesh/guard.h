@@ -23,7 +23,7 @@
 // settles its own vertices: the body then runs unguarded.
 template <typename Body, typename Number>
 auto guard_edit(Mesh& mesh, Body&& body, Number&& number) -> decltype(body()) {
-  if (mesh.refining) return body();
+  if (mesh.locked) return body();
   arm_test_fault();
   try {
     return body();

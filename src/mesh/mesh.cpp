@@ -26,7 +26,7 @@ Mesh::Mesh(std::vector<std::string> names) : attr_names(std::move(names)) {
 }
 
 void ensure_editable(const Mesh& mesh) {
-  if (mesh.refining) fail("the mesh is being refined and cannot be changed now");
+  if (mesh.locked) fail("the mesh is being refined and cannot be changed now");
 }
 
 void drop_mesher(Mesh& mesh) { mesh.mesher.reset(); }

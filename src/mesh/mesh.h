@@ -1,6 +1,7 @@
 // The mesh: a constrained Delaunay triangulation with ids, attributes and segments.
 #pragma once
 
+#include "mesh/engine.h"  // for Engine
 #include "mesh/sizing.h"  // for Sizing
 #include "mesh/types.h"   // for CDT, Vertex_handle, Constraint_id
 
@@ -14,12 +15,6 @@
 #include <vector>
 
 struct Mesh;
-class Mesher;
-
-// Destroys a refinement engine; defined with the engine.
-struct MesherDeleter {
-  void operator()(Mesher* m) const;
-};
 
 // Origin codes of vertex ids.
 enum Origin : std::int32_t { ORIGIN_INPUT = 0, ORIGIN_CROSSING = 1, ORIGIN_STEINER = 2 };
@@ -89,10 +84,11 @@ struct Mesh {
   std::int32_t n_inserted = 0;
   bool budget_hit = false;
   bool stalled = false;
-  bool refining = false;        // a refinement run is under way on this mesh
-  bool initial_scan = false;    // the engine is scanning the whole domain
+  // Set while a refinement run works on the mesh and may call code outside
+  // the core, which must not change the mesh under it.
+  bool locked = false;
   std::size_t removed_ids = 0;  // slots of vertex_by_id emptied by removals
-  std::unique_ptr<Mesher, MesherDeleter> mesher;
+  std::unique_ptr<Engine> mesher;
 
   explicit Mesh(std::vector<std::string> names);
   Mesh(const Mesh&) = delete;

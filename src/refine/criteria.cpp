@@ -98,7 +98,8 @@ FaceMeasure measure_face(Face_handle f, const Sizing& sizing) {
   return m;
 }
 
-std::pair<Badness, Quality> is_bad(const Criteria& criteria, Face_handle f) {
+std::pair<Badness, Quality> is_bad(const Criteria& criteria, Face_handle f,
+                                   bool initial_scan) {
   const FaceMeasure m = measure_face(f, *criteria.sizing);
   if (criteria.min_edge_sq > m.shortest_sq) return {CGAL::Mesh_2::NOT_BAD, Quality(1, 0)};
   const double r = std::isfinite(m.area_bound) ? m.area / m.area_bound : 0;
@@ -117,7 +118,7 @@ std::pair<Badness, Quality> is_bad(const Criteria& criteria, Face_handle f) {
   }
   // Faces met again after an insertion that are only a few ulps wide are not
   // queued: their circumcenters round onto their own vertices.
-  if (!owner.initial_scan && is_tiny(f)) return {CGAL::Mesh_2::NOT_BAD, q};
+  if (!initial_scan && is_tiny(f)) return {CGAL::Mesh_2::NOT_BAD, q};
   return {level, q};
 }
 

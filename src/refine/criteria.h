@@ -45,8 +45,10 @@ void store_criteria(Mesh& mesh, double min_angle, double max_area, double min_ed
 // face.
 FaceMeasure measure_face(Face_handle f, const Sizing& sizing);
 
-// The engine's test of a face.
-std::pair<Badness, Quality> is_bad(const Criteria& criteria, Face_handle f);
+// The engine's test of a face; `initial_scan` while the engine scans the whole
+// domain.
+std::pair<Badness, Quality> is_bad(const Criteria& criteria, Face_handle f,
+                                   bool initial_scan);
 
 // The engine's classification of a queued face's stored quality.
 Badness badness_of(const Criteria& criteria, const Quality& q);
@@ -68,17 +70,21 @@ class MeshCriteria {
 
   struct Is_bad {
     const Criteria* criteria;
+    bool initial_scan;
     Badness operator()(const Quality q) const { return badness_of(*criteria, q); }
     Badness operator()(const Face_handle& f, Quality& q) const {
-      auto r = is_bad(*criteria, f);
+      auto r = is_bad(*criteria, f, initial_scan);
       q = r.second;
       return r.first;
     }
   };
-  Is_bad is_bad_object() const { return Is_bad{&criteria_}; }
+  Is_bad is_bad_object() const { return Is_bad{&criteria_, initial_scan_}; }
+  // Set while the engine scans the whole domain.
+  void set_initial_scan(bool on) { initial_scan_ = on; }
 
  private:
   Criteria criteria_;
+  bool initial_scan_ = false;
 };
 
 // The engine's test of whether a constrained edge may stay unsplit: edges

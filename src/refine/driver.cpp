@@ -29,11 +29,11 @@ struct RunGuard {
   Mesh& mesh;
   double outer_min_edge_sq;
   explicit RunGuard(Mesh& m) : mesh(m), outer_min_edge_sq(published_min_edge_sq) {
-    mesh.refining = true;
+    mesh.locked = true;
     published_min_edge_sq = mesh.criteria.min_edge_sq;
   }
   ~RunGuard() {
-    mesh.refining = false;
+    mesh.locked = false;
     published_min_edge_sq = outer_min_edge_sq;
   }
 };
@@ -69,7 +69,8 @@ std::int32_t run_engine(Mesh& mesh, std::int32_t budget, const Snapshot& snapsho
     close_hull(mesh);
   }
   if (!mesh.mesher) make_mesher(mesh);
-  Mesher& engine = *mesh.mesher;
+  // Only make_mesher makes the mesh's engine.
+  Mesher& engine = static_cast<Mesher&>(*mesh.mesher);
 
   const auto start = static_cast<std::int64_t>(mesh.cdt.number_of_vertices());
   std::int64_t last = start;

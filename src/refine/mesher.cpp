@@ -8,8 +8,6 @@
 #include <limits>
 #include <vector>
 
-void MesherDeleter::operator()(Mesher* m) const { delete m; }
-
 Mesher::Mesher(CDT& tr, const Criteria& criteria)
     : tr_(tr),
       criteria_(criteria),
@@ -31,6 +29,12 @@ void Mesher::mark_from_seeds(const std::vector<Point>& seeds) {
 void Mesher::unmark_outside() { propagate_mark(tr_.infinite_face(), false); }
 
 void Mesher::init() {
+  // The scan of the whole domain queues even the tiniest bad faces.
+  struct ScanFlag {
+    MeshCriteria& criteria;
+    explicit ScanFlag(MeshCriteria& c) : criteria(c) { criteria.set_initial_scan(true); }
+    ~ScanFlag() { criteria.set_initial_scan(false); }
+  } scanning(criteria_);
   clusters_.create_clusters();
   edges_level_.scan_triangulation();
   faces_level_.scan_triangulation();
@@ -246,8 +250,9 @@ bool Mesher::step() {
 
 void make_mesher(Mesh& mesh) {
   mesh.criteria.owner = &mesh;
-  mesh.mesher.reset(new Mesher(mesh.cdt, mesh.criteria));
-  Mesher& m = *mesh.mesher;
+  auto engine = std::make_unique<Mesher>(mesh.cdt, mesh.criteria);
+  Mesher& m = *engine;
+  mesh.mesher = std::move(engine);
   if (!mesh.seeds.empty()) {
     m.mark_from_seeds(mesh.seeds);
   } else {
@@ -260,10 +265,5 @@ void make_mesher(Mesh& mesh) {
     }
     m.unmark_outside();
   }
-  struct ScanFlag {
-    bool& flag;
-    explicit ScanFlag(bool& f) : flag(f) { flag = true; }
-    ~ScanFlag() { flag = false; }
-  } scanning(mesh.initial_scan);
   m.init();
 }

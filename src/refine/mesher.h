@@ -8,6 +8,7 @@
 #include <CGAL/Mesh_2/Refine_faces.h>
 
 #include <list>
+#include <memory>
 
 // CGAL's edge level with clusters, except on an edge whose midpoint rounds onto
 // one of its ends: CGAL's cluster split point then steps along a vector that
@@ -43,7 +44,7 @@ class CountingFacesBase
 // Splits encroached constrained edges (with clusters at small angles) under a
 // level that splits bad faces at their circumcenters. Holds its own copy of the
 // criteria, which the face level refers to: never copied or moved.
-class Mesher {
+class Mesher : public Engine {
  public:
   using Edges_level =
       CGAL::Mesh_2::Refine_edges_with_clusters<CDT, EdgeConforming, SafeEdgesBase>;
