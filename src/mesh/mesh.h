@@ -1,17 +1,15 @@
 // The mesh: a constrained Delaunay triangulation with ids, attributes and segments.
 #pragma once
 
-#include "mesh/engine.h"  // for Engine
-#include "mesh/sizing.h"  // for Sizing
-#include "mesh/types.h"   // for CDT, Vertex_handle, Constraint_id
+#include "mesh/constraint_numbers.h"  // for ConstraintNumbers, ConstraintMap, ConstraintSet
+#include "mesh/engine.h"              // for Engine
+#include "mesh/sizing.h"              // for Sizing
+#include "mesh/types.h"               // for CDT, Vertex_handle, Constraint_id
 
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <set>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 struct Mesh;
@@ -34,23 +32,6 @@ struct CallbackFailure {
 // Formats a message with printf placeholders and throws it as a MeshError.
 [[noreturn]] void fail(const char* fmt, ...);
 
-// Creation numbers of the constraints the mesh made. CGAL identifies a
-// constraint by the address of its vertex list, which differs between runs;
-// ordering by these numbers keeps every walk over constraints deterministic.
-struct ConstraintNumbers {
-  std::unordered_map<const void*, std::uint64_t> number;
-  std::uint64_t next = 0;
-  std::uint64_t of(const Constraint_id& c) const;
-};
-
-// Orders constraint ids by their creation number.
-struct ConstraintLess {
-  const ConstraintNumbers* numbers;
-  bool operator()(const Constraint_id& a, const Constraint_id& b) const {
-    return numbers->of(a) < numbers->of(b);
-  }
-};
-
 // The refinement criteria, copied into every refinement engine.
 struct Criteria {
   double aspect_bound = 0.0;  // squared sine of the minimum angle; 0 = none
@@ -67,10 +48,8 @@ struct Mesh {
   std::vector<std::string> attr_names;           // UTF-8
   std::vector<std::vector<double>> attr_values;  // column c, row id-1
   std::vector<Constraint_id> segment_registry;   // slot s-1; empty once removed
-  std::map<Constraint_id, std::int32_t, ConstraintLess> segment_of_constraint{
-      ConstraintLess{&constraint_numbers}};
-  std::set<Constraint_id, ConstraintLess> hull_constraints{
-      ConstraintLess{&constraint_numbers}};
+  ConstraintMap<std::int32_t> segment_of_constraint{&constraint_numbers};
+  ConstraintSet hull_constraints{&constraint_numbers};
   Criteria criteria;
   bool criteria_set = false;
   double min_edge_length = 0.0;
