@@ -12,6 +12,9 @@
 #include "bindings/size_function.cpp"
 
 #include "mesh/mesh.cpp"
+#include "mesh/errors.cpp"
+#include "mesh/editing.cpp"
+#include "mesh/constraint_numbers.cpp"
 #include "mesh/ids.cpp"
 #include "mesh/interpolate.cpp"
 #include "mesh/points.cpp"
@@ -26,8 +29,12 @@
 
 #include "refine/sizing.cpp"
 #include "refine/criteria.cpp"
+#include "refine/face_test.cpp"
+#include "refine/short_constraint.cpp"
+#include "refine/edge_test.cpp"
 #include "refine/diagnosis.cpp"
 #include "refine/mesher.cpp"
+#include "refine/domain_setup.cpp"
 #include "refine/driver.cpp"
 #include "refine/interrupt.cpp"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "cpp11/protect.hpp"  // for cpp11::unwind_exception, SEXP
-#include "mesh/mesh.h"        // for CallbackFailure
+#include "mesh/errors.h"      // for CallbackFailure
 
 #include <type_traits>
 

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <map>
 #include <unordered_map>
+#include <vector>
+
+struct Mesh;
 
 // Creation numbers of the constraints the mesh made. CGAL identifies a
 // constraint by the address of its vertex list, which differs between runs;
@@ -79,3 +82,12 @@ class ConstraintSet {
   const ConstraintNumbers* numbers_;
   Map ids_;
 };
+
+// Inserts a constraint between two vertices and numbers it.
+Constraint_id insert_numbered_constraint(Mesh& mesh, Vertex_handle a, Vertex_handle b);
+// Inserts one constraint through the vertices in order and numbers it.
+Constraint_id insert_numbered_polyline(Mesh& mesh, const std::vector<Vertex_handle>& vs);
+// The vertex list of a constraint, first to last.
+std::vector<Vertex_handle> constraint_vertices(const Mesh& mesh, const Constraint_id& c);
+// Removes a constraint from the triangulation and forgets its number.
+void remove_numbered_constraint(Mesh& mesh, const Constraint_id& c);

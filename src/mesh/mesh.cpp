@@ -1,35 +1,9 @@
-// Mesh construction, lookups and the numbered constraint registry.
+// Mesh construction and lookups by id.
 #include "mesh/mesh.h"
-
-#include "mesh/fault_hook.h"
-
-#include <cstdarg>
-#include <cstdio>
-
-void fail(const char* fmt, ...) {
-  char buf[1024];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(buf, sizeof(buf), fmt, args);
-  va_end(args);
-  throw MeshError(buf);
-}
-
-std::uint64_t ConstraintNumbers::of(const Constraint_id& c) const {
-  auto it = number.find(c.vl_ptr());
-  // Unnumbered ids (the empty id) sort last, together.
-  return it == number.end() ? UINT64_MAX : it->second;
-}
 
 Mesh::Mesh(std::vector<std::string> names) : attr_names(std::move(names)) {
   attr_values.resize(attr_names.size());
 }
-
-void ensure_editable(const Mesh& mesh) {
-  if (mesh.locked) fail("the mesh is being refined and cannot be changed now");
-}
-
-void drop_mesher(Mesh& mesh) { mesh.mesher.reset(); }
 
 Vertex_handle vertex_of_id(const Mesh& mesh, std::int64_t id) {
   if (id < 1 || id > static_cast<std::int64_t>(mesh.vertex_by_id.size())) {
@@ -57,36 +31,4 @@ Vertex_handle constraint_first(const Mesh&, const Constraint_id& c) {
 
 Vertex_handle constraint_last(const Mesh&, const Constraint_id& c) {
   return c.vl_ptr()->back().vertex();
-}
-
-namespace {
-
-Constraint_id numbered(Mesh& mesh, Constraint_id c) {
-  mesh.constraint_numbers.number[c.vl_ptr()] = mesh.constraint_numbers.next++;
-  return c;
-}
-
-}  // namespace
-
-Constraint_id insert_numbered_constraint(Mesh& mesh, Vertex_handle a, Vertex_handle b) {
-  test_fault_point(mesh);
-  return numbered(mesh, mesh.cdt.insert_segment(a, b));
-}
-
-Constraint_id insert_numbered_polyline(Mesh& mesh, const std::vector<Vertex_handle>& vs) {
-  test_fault_point(mesh);
-  return numbered(mesh, mesh.cdt.insert_along(vs));
-}
-
-std::vector<Vertex_handle> constraint_vertices(const Mesh& mesh, const Constraint_id& c) {
-  return std::vector<Vertex_handle>(mesh.cdt.vertices_in_constraint_begin(c),
-                                    mesh.cdt.vertices_in_constraint_end(c));
-}
-
-void remove_numbered_constraint(Mesh& mesh, const Constraint_id& c) {
-  const void* key = c.vl_ptr();
-  test_fault_point(mesh);
-  mesh.cdt.remove_constraint(c);
-  // The vertex list is gone; its address may be reused by the next constraint.
-  mesh.constraint_numbers.number.erase(key);
 }

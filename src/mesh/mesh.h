@@ -2,13 +2,14 @@
 #pragma once
 
 #include "mesh/constraint_numbers.h"  // for ConstraintNumbers, ConstraintMap, ConstraintSet
+#include "mesh/editing.h"             // for ensure_editable, drop_mesher
 #include "mesh/engine.h"              // for Engine
+#include "mesh/errors.h"              // for MeshError, fail
 #include "mesh/sizing.h"              // for Sizing
 #include "mesh/types.h"               // for CDT, Vertex_handle, Constraint_id
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,21 +17,6 @@ struct Mesh;
 
 // Origin codes of vertex ids.
 enum Origin : std::int32_t { ORIGIN_INPUT = 0, ORIGIN_CROSSING = 1, ORIGIN_STEINER = 2 };
-
-// A failure whose message is the text the user sees.
-struct MeshError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// Marks the failure of code outside the core that the core called back (an
-// error or interrupt in the R layer's sizing or progress function). Such a
-// failure leaves between two changes of the triangulation, never inside one.
-struct CallbackFailure {
-  virtual ~CallbackFailure() = default;
-};
-
-// Formats a message with printf placeholders and throws it as a MeshError.
-[[noreturn]] void fail(const char* fmt, ...);
 
 // The refinement criteria, copied into every refinement engine.
 struct Criteria {
@@ -74,11 +60,6 @@ struct Mesh {
   Mesh& operator=(const Mesh&) = delete;
 };
 
-// Refuses to change a mesh whose refinement run is under way.
-void ensure_editable(const Mesh& mesh);
-// Destroys the refinement engine, if any.
-void drop_mesher(Mesh& mesh);
-
 // The live vertex of an id, or a null handle.
 Vertex_handle vertex_of_id(const Mesh& mesh, std::int64_t id);
 // Whether segment s names a live segment.
@@ -88,12 +69,3 @@ bool has_live_segment(const Mesh& mesh);
 // First and last vertex of a constraint's vertex list.
 Vertex_handle constraint_first(const Mesh& mesh, const Constraint_id& c);
 Vertex_handle constraint_last(const Mesh& mesh, const Constraint_id& c);
-
-// Inserts a constraint between two vertices and numbers it.
-Constraint_id insert_numbered_constraint(Mesh& mesh, Vertex_handle a, Vertex_handle b);
-// Inserts one constraint through the vertices in order and numbers it.
-Constraint_id insert_numbered_polyline(Mesh& mesh, const std::vector<Vertex_handle>& vs);
-// The vertex list of a constraint, first to last.
-std::vector<Vertex_handle> constraint_vertices(const Mesh& mesh, const Constraint_id& c);
-// Removes a constraint from the triangulation and forgets its number.
-void remove_numbered_constraint(Mesh& mesh, const Constraint_id& c);

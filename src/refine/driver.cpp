@@ -6,6 +6,7 @@
 #include "mesh/ids.h"
 #include "refine/criteria.h"
 #include "refine/diagnosis.h"
+#include "refine/domain_setup.h"
 #include "refine/mesher.h"
 #include "refine/interrupt.h"
 #include "refine/sizing.h"
@@ -65,10 +66,7 @@ void restore_status(Mesh& m, const RunStatus& s) {
 // of a completed run; the status fields are written only at its end.
 std::int32_t run_engine(Mesh& mesh, std::int32_t budget, const Snapshot& snapshot,
                         const ProgressFn& progress) {
-  if (mesh.seeds.empty() && (!has_live_segment(mesh) || mesh.domain_mode == 0)) {
-    close_hull(mesh);
-  }
-  if (!mesh.mesher) make_mesher(mesh);
+  set_up_domain(mesh);
   // Only make_mesher makes the mesh's engine.
   Mesher& engine = static_cast<Mesher&>(*mesh.mesher);
 
@@ -115,30 +113,6 @@ std::int32_t budget_of(double steps) {
   return static_cast<std::int32_t>(t);
 }
 
-// Units in the last place of the larger coordinate of a and b.
-double ulp_of(const Point& a, const Point& b) {
-  const double m = std::max(std::max(std::fabs(a.x()), std::fabs(a.y())),
-                            std::max(std::fabs(b.x()), std::fabs(b.y())));
-  return std::nextafter(m, std::numeric_limits<double>::infinity()) - m;
-}
-
-// Whether a hull edge (a, b) is bypassed by hull constraints through the third
-// vertex of the finite face f behind it. A split point that rounds a hair inside
-// the hull leaves such a sliver; constraining (a, b) as well would make it flat.
-// Only a face of (near) zero area counts: its third vertex lies within 16 ulps
-// of the edge. A full-size face behind a hull edge is a face to close and refine.
-bool bypassed_by_hull(const Mesh& mesh, Face_handle f, Vertex_handle a, Vertex_handle b) {
-  if (mesh.cdt.is_infinite(f)) return false;
-  Vertex_handle v = f->vertex(3 - f->index(a) - f->index(b));
-  const Point &pa = a->point(), &pb = b->point(), &pv = v->point();
-  const double ex = pb.x() - pa.x(), ey = pb.y() - pa.y();
-  const double cross = ex * (pv.y() - pa.y()) - ey * (pv.x() - pa.x());
-  const double u = ulp_of(pa, pb);
-  if (cross * cross > 256 * u * u * (ex * ex + ey * ey)) return false;
-  return mesh.cdt.is_subconstraint(a, v) && count_hull_constraints(mesh, a, v) != 0 &&
-         mesh.cdt.is_subconstraint(v, b) && count_hull_constraints(mesh, v, b) != 0;
-}
-
 }  // namespace
 
 std::int32_t refine(Mesh& mesh, RefineRequest r) {
@@ -156,24 +130,6 @@ std::int32_t step(Mesh& mesh, std::int32_t budget, const ProgressFn& progress) {
   if (!mesh.criteria_set) fail("call vora_refine() first to set the criteria");
   require_two_dimensions(mesh);
   return run_refinement(mesh, budget, progress);
-}
-
-void close_hull(Mesh& mesh) {
-  CDT& cdt = mesh.cdt;
-  std::vector<std::pair<Vertex_handle, Vertex_handle>> open;
-  auto fc = cdt.incident_faces(cdt.infinite_vertex()), done = fc;
-  do {
-    const int i = fc->index(cdt.infinite_vertex());
-    Vertex_handle a = fc->vertex(CDT::ccw(i)), b = fc->vertex(CDT::cw(i));
-    if (fc->is_constrained(i) && count_hull_constraints(mesh, a, b) != 0) continue;
-    if (!fc->is_constrained(i) && bypassed_by_hull(mesh, fc->neighbor(i), a, b)) continue;
-    open.emplace_back(a, b);
-  } while (++fc != done);
-  if (open.empty()) return;
-  drop_mesher(mesh);
-  for (const auto& e : open) {
-    mesh.hull_constraints.insert(insert_numbered_constraint(mesh, e.first, e.second));
-  }
 }
 
 std::int32_t run_refinement(Mesh& mesh, std::int32_t budget, const ProgressFn& progress) {

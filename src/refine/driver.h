@@ -36,6 +36,3 @@ std::int32_t step(Mesh& mesh, std::int32_t budget, const ProgressFn& progress = 
 // reporting progress while it runs when `progress` is set.
 std::int32_t run_refinement(Mesh& mesh, std::int32_t budget,
                             const ProgressFn& progress = {});
-
-// Constrains every convex-hull edge that no hull constraint covers yet.
-void close_hull(Mesh& mesh);

@@ -247,23 +247,3 @@ bool Mesher::step() {
   }
   return false;
 }
-
-void make_mesher(Mesh& mesh) {
-  mesh.criteria.owner = &mesh;
-  auto engine = std::make_unique<Mesher>(mesh.cdt, mesh.criteria);
-  Mesher& m = *engine;
-  mesh.mesher = std::move(engine);
-  if (!mesh.seeds.empty()) {
-    m.mark_from_seeds(mesh.seeds);
-  } else {
-    label_face_depths(mesh);
-    if (mesh.cdt.dimension() == 2) {
-      const bool any = has_live_segment(mesh);
-      for (auto f = mesh.cdt.all_faces_begin(); f != mesh.cdt.all_faces_end(); ++f) {
-        f->set_in_domain(face_selected(mesh.cdt, f, mesh.domain_mode, any));
-      }
-    }
-    m.unmark_outside();
-  }
-  m.init();
-}

@@ -99,6 +99,3 @@ class Mesher : public Engine {
   CGAL::Mesh_2::Refine_edges_visitor_from_faces<Faces_level> visitor_;
   bool initialized_ = false;
 };
-
-// Builds the engine for the mesh from its stored criteria and domain settings.
-void make_mesher(Mesh& mesh);

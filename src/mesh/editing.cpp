@@ -1,0 +1,10 @@
+// The editing guard of a mesh.
+#include "mesh/editing.h"
+
+#include "mesh/mesh.h"
+
+void ensure_editable(const Mesh& mesh) {
+  if (mesh.locked) fail("the mesh is being refined and cannot be changed now");
+}
+
+void drop_mesher(Mesh& mesh) { mesh.mesher.reset(); }

@@ -1,0 +1,91 @@
+// Face measures and the engine's test of a face.
+#include "refine/face_test.h"
+
+#include "refine/distance.h"
+#include "refine/interrupt.h"
+#include "refine/short_constraint.h"
+#include "refine/sizing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Whether the face's bounding box is at most 4 units in the last place wide
+// in both directions: too small to split meaningfully.
+bool is_tiny(Face_handle f) {
+  for (int axis = 0; axis < 2; ++axis) {
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (int i = 0; i < 3; ++i) {
+      const double v = f->vertex(i)->point()[axis];
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+    for (int k = 0; k < 4; ++k)
+      lo = std::nextafter(lo, std::numeric_limits<double>::infinity());
+    if (lo < hi) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FaceMeasure measure_face(Face_handle f, const Sizing& sizing) {
+  poll_interrupt();
+  const Point& p0 = f->vertex(0)->point();
+  const Point& p1 = f->vertex(1)->point();
+  const Point& p2 = f->vertex(2)->point();
+  const double a = sq_dist(p1, p2), b = sq_dist(p2, p0), c = sq_dist(p0, p1);
+  const double area2 =
+      ((p1.x() - p0.x()) * (p2.y() - p0.y()) - (p1.y() - p0.y()) * (p2.x() - p0.x())) *
+      0.5;
+  double l1l2;
+  if (b > a) {
+    l1l2 = c > a ? b * c : a * b;
+  } else {
+    l1l2 = c > b ? a * c : a * b;
+  }
+  FaceMeasure m;
+  m.area = std::fabs(area2);
+  m.sine_sq = 4 * area2 * area2 / l1l2;
+  m.shortest_sq = std::min(a, std::min(b, c));
+  if (has_size_bound(sizing)) {
+    const double cx = (p1.x() + p0.x() + p2.x()) / 3;
+    const double cy = (p1.y() + p0.y() + p2.y()) / 3;
+    m.area_bound = area_bound_at(sizing, cx, cy);
+  } else {
+    m.area_bound = std::numeric_limits<double>::infinity();
+  }
+  return m;
+}
+
+std::pair<Badness, Quality> is_bad(const Criteria& criteria, Face_handle f,
+                                   bool initial_scan) {
+  const FaceMeasure m = measure_face(f, *criteria.sizing);
+  if (criteria.min_edge_sq > m.shortest_sq) return {CGAL::Mesh_2::NOT_BAD, Quality(1, 0)};
+  const double r = std::isfinite(m.area_bound) ? m.area / m.area_bound : 0;
+  const Quality q(m.sine_sq, r);
+  Badness level;
+  if (r > 1) {
+    level = CGAL::Mesh_2::IMPERATIVELY_BAD;
+  } else if (criteria.aspect_bound > m.sine_sq) {
+    level = CGAL::Mesh_2::BAD;
+  } else {
+    return {CGAL::Mesh_2::NOT_BAD, q};
+  }
+  const Mesh& owner = *criteria.owner;
+  if (crosses_short_constraint(owner.cdt, f, criteria.min_edge_sq)) {
+    return {CGAL::Mesh_2::NOT_BAD, Quality(1, 0)};
+  }
+  // Faces met again after an insertion that are only a few ulps wide are not
+  // queued: their circumcenters round onto their own vertices.
+  if (!initial_scan && is_tiny(f)) return {CGAL::Mesh_2::NOT_BAD, q};
+  return {level, q};
+}
+
+Badness badness_of(const Criteria& criteria, const Quality& q) {
+  if (q.size() > 1) return CGAL::Mesh_2::IMPERATIVELY_BAD;
+  if (criteria.aspect_bound > q.sine()) return CGAL::Mesh_2::BAD;
+  return CGAL::Mesh_2::NOT_BAD;
+}
