@@ -1,6 +1,7 @@
 // Constraint insertion that places crossing points where both segments run.
 #include "mesh/mesh.h"  // for CDT, fail
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -60,22 +61,36 @@ EPoint exact_crossing(const Point& pa, const Point& pb, const Point& pc,
 }
 
 // The representable point nearest to the exact crossing x that lies beside
-// the edge (f, i), searched within SEARCH_STEPS lattice steps; when none does,
-// the representable point nearest to x wherever it lies.
-Point place_near(const CDT& t, Face_handle f, int i, const EPoint& x) {
+// the edge (f, i), searched within SEARCH_STEPS lattice steps, or false.
+bool place_beside(const CDT& t, Face_handle f, int i, const EPoint& x, Point& best) {
   const Point start(CGAL::to_double(x.x()), CGAL::to_double(x.y()));
-  bool found = false, found_beside = false;
-  Point best;
+  bool found = false;
   EK::FT best_gap = 0;
   for (int dx = -SEARCH_STEPS; dx <= SEARCH_STEPS; ++dx) {
     for (int dy = -SEARCH_STEPS; dy <= SEARCH_STEPS; ++dy) {
       const Point q(step(start.x(), dx), step(start.y(), dy));
-      const bool beside = beside_edge(t, f, i, q);
-      if (found_beside && !beside) continue;
+      if (!beside_edge(t, f, i, q)) continue;
       const EK::FT gap = CGAL::squared_distance(exact_point(q), x);
-      if (!found || (beside && !found_beside) || gap < best_gap) {
+      if (!found || gap < best_gap) {
         found = true;
-        found_beside = beside;
+        best_gap = gap;
+        best = q;
+      }
+    }
+  }
+  return found;
+}
+
+// The representable point nearest to the exact crossing x.
+Point nearest_point(const EPoint& x) {
+  const Point start(CGAL::to_double(x.x()), CGAL::to_double(x.y()));
+  Point best = start;
+  EK::FT best_gap = CGAL::squared_distance(exact_point(start), x);
+  for (int dx = -1; dx <= 1; ++dx) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      const Point q(step(start.x(), dx), step(start.y(), dy));
+      const EK::FT gap = CGAL::squared_distance(exact_point(q), x);
+      if (gap < best_gap) {
         best_gap = gap;
         best = q;
       }
@@ -84,7 +99,60 @@ Point place_near(const CDT& t, Face_handle f, int i, const EPoint& x) {
   return best;
 }
 
+// The squared lattice step at x, the larger of its two coordinates' steps.
+EK::FT squared_step(const EPoint& x) {
+  double s = 0;
+  for (const double c : {CGAL::to_double(x.x()), CGAL::to_double(x.y())}) {
+    s = std::max(s, std::nextafter(std::abs(c), std::numeric_limits<double>::infinity()) -
+                        std::abs(c));
+  }
+  return EK::FT(s) * EK::FT(s);
+}
+
+// The squared distance from p to the segment a-b, exactly. Not to its line:
+// nearly parallel lines stay close far beyond the segments.
+EK::FT segment_gap(const Point& a, const Point& b, const Point& p) {
+  return CGAL::squared_distance(EK::Segment_2(exact_point(a), exact_point(b)),
+                                exact_point(p));
+}
+
 }  // namespace
+
+bool CDT::on_constraints_through(Vertex_handle a, Vertex_handle b,
+                                 Vertex_handle v) const {
+  for (auto ctx = hierarchy.contexts_begin(a, b); ctx != hierarchy.contexts_end(a, b);
+       ++ctx) {
+    for (auto it = ctx->vertices_begin(); it != ctx->vertices_end(); ++it) {
+      if (*it == v) return true;
+    }
+  }
+  return false;
+}
+
+Vertex_handle CDT::shared_crossing(Face_handle f, int i, Vertex_handle vaa,
+                                   Vertex_handle vbb, const EPoint& x) const {
+  Vertex_handle vcc = f->vertex(cw(i)), vdd = f->vertex(ccw(i));
+  const Point &pa = vaa->point(), &pb = vbb->point();
+  const Point &pc = vcc->point(), &pd = vdd->point();
+  const EK::FT bound = EK::FT(SEARCH_STEPS * SEARCH_STEPS) * squared_step(x);
+  Vertex_handle best;
+  EK::FT best_gap = bound;
+  const Vertex_handle apexes[] = {f->vertex(i),
+                                  f->neighbor(i)->vertex(mirror_index(f, i))};
+  for (Vertex_handle v : {apexes[0], apexes[1], vcc, vdd}) {
+    if (is_infinite(v)) continue;
+    const bool apex = v != vcc && v != vdd;
+    const EK::FT gap =
+        std::max(segment_gap(pa, pb, v->point()), segment_gap(pc, pd, v->point()));
+    if (gap > best_gap || (best != Vertex_handle() && gap == best_gap)) continue;
+    // A constraint passes each vertex once.
+    if (v != vaa && v != vbb && on_constraints_through(vaa, vbb, v)) continue;
+    if (apex && on_constraints_through(vcc, vdd, v)) continue;
+    best = v;
+    best_gap = gap;
+  }
+  return best;
+}
 
 Vertex_handle CDT::intersect(Face_handle f, int i, Vertex_handle vaa, Vertex_handle vbb) {
   if (crossings_left_ == 0) {
@@ -104,12 +172,33 @@ Vertex_handle CDT::intersect(Face_handle f, int i, Vertex_handle vaa, Vertex_han
     return CDT_plus::intersect(f, i, vaa, vbb);
   }
   // The representable point nearest to the exact crossing beside the crossed
-  // edge, or the one nearest to the crossing wherever it lies: never an end of
-  // the crossed edge that merely happens to be the nearer one. The rounded
-  // floating-point crossing is not used: its error scales with the longer of
-  // the two segments, so a short segment crossing a vast edge would be bent
-  // far off its own line even though the point lies beside the crossed edge.
-  pi = place_near(*this, f, i, exact_crossing(pa, pb, pc, pd));
+  // edge: the crossed constraint then runs along edges of the two faces
+  // beside it and needs no walk. The rounded floating-point crossing is not
+  // used: its error scales with the longer of the two segments, so a short
+  // segment crossing a vast edge would be bent far off its own line even
+  // though the point lies beside the crossed edge.
+  const EPoint x = exact_crossing(pa, pb, pc, pd);
+  if (!place_beside(*this, f, i, x, pi)) {
+    // Faces thinner than the lattice step, as between nearly collinear
+    // constraints: a vertex of those faces within a few steps of both segments
+    // is the crossing. A new vertex off both faces would bend the crossed
+    // constraint across its neighbours, whose crossings would bend them in
+    // turn, without end.
+    Vertex_handle v = shared_crossing(f, i, vaa, vbb, x);
+    if (v == vcc || v == vdd) return v;
+    if (v != Vertex_handle()) {
+      // Constrain the two sides through v first, so the flips that restore
+      // the Delaunay property after the crossed edge is unmarked keep them.
+      hierarchy.split_constraint(vcc, vdd, v);
+      insert_subconstraint(vcc, v);
+      insert_subconstraint(v, vdd);
+      CDT_base::remove_constrained_edge(f, i);
+      return v;
+    }
+    // No such vertex: the representable point nearest to the crossing,
+    // never an end of the crossed edge that merely happens to be nearer.
+    pi = nearest_point(x);
+  }
   // Unmark the crossed edge, then insert through the plus triangulation so a
   // point that lands on a third constrained edge splits that constraint too.
   CGAL::Constrained_triangulation_2<

@@ -31,11 +31,12 @@ using CDT_plus = CGAL::Constrained_triangulation_plus_2<CDT_base>;
 
 // The plus triangulation with the package's own placement of crossing points:
 // a crossing vertex lies in one of the two faces beside the crossed edge where
-// a representable point there is close to the exact crossing, else at the
-// representable point nearest to it (never at an end of the crossed edge that
-// merely happens to be nearer), and every constraint through the place where
-// it lands records the split. Insertions and joins make a bounded number of
-// crossings.
+// a representable point there is close to the exact crossing; where those
+// faces are too thin for one, the crossing is a vertex of theirs within a few
+// lattice steps of both segments, else the representable point nearest to it
+// (never an end of the crossed edge that merely happens to be nearer). Every
+// constraint through the place where it lands records the split. Insertions
+// and joins make a bounded number of crossings.
 class CDT : public CDT_plus {
  public:
   using CDT_plus::CDT_plus;
@@ -73,6 +74,14 @@ class CDT : public CDT_plus {
                           Vertex_handle vbb) override;
 
  private:
+  // Whether v is on a constraint through the edge a-b.
+  bool on_constraints_through(Vertex_handle a, Vertex_handle b, Vertex_handle v) const;
+  // A vertex of the two faces beside the constrained edge (f, i) within a few
+  // lattice steps of both that edge and the piece vaa-vbb, to serve as their
+  // crossing x; null when none.
+  Vertex_handle shared_crossing(Face_handle f, int i, Vertex_handle vaa,
+                                Vertex_handle vbb,
+                                const K::Exact_kernel::Point_2& x) const;
   // Takes out a constraint whose insertion stopped part-way.
   void abandon(Constraint_id c);
   // Inserts the pieces of a constraint whose hierarchy entry exists.
