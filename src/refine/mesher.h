@@ -8,6 +8,10 @@
 #include <CGAL/Mesh_2/Refine_faces.h>
 
 #include <list>
+#include <memory>
+#include <vector>
+
+struct DiagnosisState;
 
 // CGAL's edge level with clusters, except on an edge whose midpoint rounds onto
 // one of its ends: CGAL's cluster split point then steps along a vector that
@@ -73,6 +77,14 @@ class Mesher {
   // when no work remains.
   bool step();
 
+  // Existing vertices at which a constrained edge was split since the last
+  // call. Every face the engine changes is incident to one of them or to a
+  // vertex it inserted; the diagnosis goes by that.
+  std::vector<Vertex_handle> take_split_vertices() { return std::move(split_vertices_); }
+  // What the diagnosis found at its last pass over this engine's domain;
+  // null until its first pass. Lives and dies with the engine.
+  std::shared_ptr<DiagnosisState> diagnosis;
+
  private:
   using Zone = CGAL::Triangulation_mesher_level_traits_2<CDT>::Zone;
   enum class Try { NONE, DONE };
@@ -97,6 +109,7 @@ class Mesher {
   Faces_level faces_level_;
   CGAL::Mesh_2::Refine_edges_visitor_from_faces<Faces_level> visitor_;
   bool initialized_ = false;
+  std::vector<Vertex_handle> split_vertices_;
 };
 
 // Builds the engine for the mesh from its stored criteria and domain settings.
