@@ -3,6 +3,8 @@
 
 #include "mesh/mesh.h"  // for Mesh
 
-// Adds to the reason counters every in-domain face that fails the size or
-// angle test, and each cause that applies to it. Needs dimension 2.
+// Sets the reason counters to the number of in-domain faces that fail the
+// size or angle test, and of each cause that applies to them. Needs dimension
+// 2 and the mesh's refinement engine: the first diagnosis of an engine
+// examines every domain face, later ones only the faces its runs changed.
 void diagnose_unrefined(Mesh& mesh);

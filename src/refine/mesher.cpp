@@ -144,6 +144,7 @@ void Mesher::split_at_vertex(const Edge& e, Vertex_handle c) {
   }
   const Face_handle far = g->neighbor(gi);
   const bool far_mark = far->is_in_domain();
+  split_vertices_.push_back(c);
   // The edge level's record of the split edge, its clusters included.
   edges_level_.refinement_point(Edge(g, gi));
   std::vector<Face_handle> before;

@@ -9,6 +9,9 @@
 
 #include <list>
 #include <memory>
+#include <vector>
+
+struct DiagnosisState;
 
 // CGAL's edge level with clusters, except on an edge whose midpoint rounds onto
 // one of its ends: CGAL's cluster split point then steps along a vector that
@@ -74,6 +77,14 @@ class Mesher : public Engine {
   // when no work remains.
   bool step();
 
+  // Existing vertices at which a constrained edge was split since the last
+  // call. Every face the engine changes is incident to one of them or to a
+  // vertex it inserted; the diagnosis goes by that.
+  std::vector<Vertex_handle> take_split_vertices() { return std::move(split_vertices_); }
+  // What the diagnosis found at its last pass over this engine's domain;
+  // null until its first pass. Lives and dies with the engine.
+  std::shared_ptr<DiagnosisState> diagnosis;
+
  private:
   using Zone = CGAL::Triangulation_mesher_level_traits_2<CDT>::Zone;
   enum class Try { NONE, DONE };
@@ -98,4 +109,5 @@ class Mesher : public Engine {
   Faces_level faces_level_;
   CGAL::Mesh_2::Refine_edges_visitor_from_faces<Faces_level> visitor_;
   bool initialized_ = false;
+  std::vector<Vertex_handle> split_vertices_;
 };

@@ -1,0 +1,82 @@
+# The diagnosis of a run examines only the faces that runs of the same engine
+# changed; its counts must be those of a pass over the whole domain, which the
+# test hook forces on every run.
+
+with_full_diagnosis <- function(code) {
+  old <- Sys.getenv("VORABEL_TEST_FULL_DIAGNOSIS", unset = NA)
+  Sys.setenv(VORABEL_TEST_FULL_DIAGNOSIS = "1")
+  on.exit(if (is.na(old)) Sys.unsetenv("VORABEL_TEST_FULL_DIAGNOSIS") else
+    Sys.setenv(VORABEL_TEST_FULL_DIAGNOSIS = old))
+  force(code)
+}
+
+diagnosis_cases <- list(
+  list(name = "holes: seeds, sizes, corners of the holes", build = function() {
+    m <- vora_mesh()
+    square_ring(m, 0, 0, 10)
+    holes <- NULL
+    for (i in 0:3) {
+      square_ring(m, 1 + 2.3 * i, 1 + 2 * (i %% 2), 1.2)
+      holes <- rbind(holes, c(1.6 + 2.3 * i, 1.6 + 2 * (i %% 2)))
+    }
+    list(mesh = m, args = list(min_angle = 25, max_area = 0.05, holes = holes))
+  }, step = 40),
+  list(name = "sharp corner and short edges", build = function() {
+    m <- vora_mesh()
+    square_ring(m, 0, 0, 4)
+    ids <- vora_add_points(m, c(0.5, 3.5, 3.5), c(0.5, 0.5, 0.5 + 3 * tan(10 * pi / 180)))
+    vora_add_segments(m, ids[c(1, 1)], ids[c(2, 3)])
+    list(mesh = m, args = list(min_angle = 28, min_edge = 0.08, max_area = 0.1,
+                               domain = "all"))
+  }, step = 10),
+  list(name = "a thin wedge: flat faces with circumcenters outside", build = function() {
+    m <- vora_mesh()
+    vora_add_polygon(m, c(0, 6, 6), c(0, 0, 1))
+    list(mesh = m, args = list(min_angle = 25, min_edge = 0.15, max_area = 0.05))
+  }, step = 6),
+  list(name = "a ring among points, the nonzero domain", build = function() {
+    m <- vora_mesh()
+    vora_add_points(m, c(-3, 5, 6, -2), c(-2, -3, 4, 5))
+    set.seed(4)
+    a <- sort(runif(9, 0, 2 * pi))
+    vora_add_polygon(m, 1 + 1.7 * cos(a), 1 + 1.2 * sin(a))
+    list(mesh = m, args = list(min_angle = 30, max_area = 0.02, domain = "nonzero"))
+  }, step = 30)
+)
+
+test_that("after every step the diagnosis counts equal a full pass", {
+  for (case in diagnosis_cases) {
+    a <- case$build()
+    b <- case$build()
+    do.call(vora_refine, c(list(a$mesh, steps = case$step, progress = FALSE), a$args))
+    with_full_diagnosis(
+      do.call(vora_refine, c(list(b$mesh, steps = case$step, progress = FALSE), b$args)))
+    steps <- 0
+    repeat {
+      ua <- vora_counts(a$mesh)$unrefined
+      ub <- vora_counts(b$mesh)$unrefined
+      expect_identical(ua, ub, info = paste(case$name, "after step", steps))
+      if (!ua[["budgetHit"]]) break
+      vora_step(a$mesh, case$step, progress = FALSE)
+      with_full_diagnosis(vora_step(b$mesh, case$step, progress = FALSE))
+      steps <- steps + 1
+    }
+    expect_gt(steps, 3)
+    expect_identical(vora_tables(a$mesh), vora_tables(b$mesh), info = case$name)
+    expect_valid_mesh(a$mesh)
+  }
+})
+
+test_that("the cases count every cause while work remains", {
+  seen <- vora_counts(vora_mesh())$unrefined
+  for (case in diagnosis_cases) {
+    a <- case$build()
+    do.call(vora_refine, c(list(a$mesh, steps = case$step, progress = FALSE), a$args))
+    seen <- pmax(seen, vora_counts(a$mesh)$unrefined)
+    while (vora_counts(a$mesh)$unrefined[["budgetHit"]]) {
+      vora_step(a$mesh, case$step, progress = FALSE)
+      seen <- pmax(seen, vora_counts(a$mesh)$unrefined)
+    }
+  }
+  expect_true(all(seen[c("bad", "shortEdges", "sharpFixedCorner", "circumcenterOutside")] > 0))
+})
