@@ -25,6 +25,7 @@
 #include "refine/sizing.cpp"
 #include "refine/criteria.cpp"
 #include "refine/diagnosis.cpp"
+#include "refine/face_queue.cpp"
 #include "refine/mesher.cpp"
 #include "refine/driver.cpp"
 #include "refine/r_call.cpp"
