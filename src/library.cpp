@@ -33,6 +33,7 @@
 #include "refine/short_constraint.cpp"
 #include "refine/edge_test.cpp"
 #include "refine/diagnosis.cpp"
+#include "refine/face_queue.cpp"
 #include "refine/mesher.cpp"
 #include "refine/domain_setup.cpp"
 #include "refine/driver.cpp"

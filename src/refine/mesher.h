@@ -1,7 +1,8 @@
 // The refinement engine: CGAL's edge and face refinement levels over the mesh.
 #pragma once
 
-#include "refine/criteria.h"  // for MeshCriteria, EdgeConforming
+#include "refine/criteria.h"    // for MeshCriteria, EdgeConforming
+#include "refine/face_queue.h"  // for QueuedFacesBase
 
 #include <CGAL/Mesh_2/Refine_edges_with_clusters.h>
 #include <CGAL/Mesh_2/Refine_edges_visitor.h>
@@ -32,18 +33,6 @@ class SafeEdgesBase
   }
 };
 
-// CGAL's face level, with the size of its queue of bad faces readable.
-template <typename Previous>
-class CountingFacesBase
-    : public CGAL::Mesh_2::Refine_faces_base<CDT, MeshCriteria, Previous> {
-  using Base = CGAL::Mesh_2::Refine_faces_base<CDT, MeshCriteria, Previous>;
-
- public:
-  using Base::Base;
-  // Bad faces waiting to be refined.
-  std::size_t queued() const { return this->bad_faces.size(); }
-};
-
 // Splits encroached constrained edges (with clusters at small angles) under a
 // level that splits bad faces at their circumcenters. Holds its own copy of the
 // criteria, which the face level refers to: never copied or moved.
@@ -52,7 +41,7 @@ class Mesher : public Engine {
   using Edges_level =
       CGAL::Mesh_2::Refine_edges_with_clusters<CDT, EdgeConforming, SafeEdgesBase>;
   using Faces_level = CGAL::Mesh_2::Refine_faces<CDT, MeshCriteria, Edges_level,
-                                                 CountingFacesBase<Edges_level>>;
+                                                 QueuedFacesBase<Edges_level>>;
 
   Mesher(CDT& tr, const Criteria& criteria);
   Mesher(const Mesher&) = delete;
