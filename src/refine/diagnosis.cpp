@@ -263,7 +263,7 @@ struct DiagnosisState {
 };
 
 void diagnose_unrefined(Mesh& mesh) {
-  Mesher& engine = *mesh.mesher;
+  Mesher& engine = engine_of(mesh);
   std::vector<Vertex_handle> split = engine.take_split_vertices();
   if (full_pass_forced() || !engine.diagnosis) {
     engine.diagnosis.reset();

@@ -67,8 +67,7 @@ void restore_status(Mesh& m, const RunStatus& s) {
 std::int32_t run_engine(Mesh& mesh, std::int32_t budget, const Snapshot& snapshot,
                         const ProgressFn& progress) {
   set_up_domain(mesh);
-  // Only make_mesher makes the mesh's engine.
-  Mesher& engine = static_cast<Mesher&>(*mesh.mesher);
+  Mesher& engine = engine_of(mesh);
 
   const auto start = static_cast<std::int64_t>(mesh.cdt.number_of_vertices());
   std::int64_t last = start;

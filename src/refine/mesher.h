@@ -100,3 +100,7 @@ class Mesher : public Engine {
   bool initialized_ = false;
   std::vector<Vertex_handle> split_vertices_;
 };
+
+// The mesh's engine, which only refinement makes (make_mesher), as the Mesher
+// it is.
+inline Mesher& engine_of(Mesh& mesh) { return static_cast<Mesher&>(*mesh.mesher); }
