@@ -76,18 +76,18 @@ SEXP _vorabel_vora_refine_cpp(SEXP handle, SEXP min_angle, SEXP max_area, SEXP m
                               SEXP size_fn, SEXP grid_x, SEXP grid_y, SEXP grid_z,
                               SEXP domain_mode, SEXP seed_x, SEXP seed_y, SEXP steps) {
   BEGIN_CPP11
-  const double st = cpp11::as_cpp<double>(steps);
+  const double budget = cpp11::as_cpp<double>(steps);
   cpp11::doubles sy(seed_y);
   cpp11::doubles sx(seed_x);
   const int mode = cpp11::as_cpp<int>(domain_mode);
   cpp11::doubles gz(grid_z);
   cpp11::doubles gy(grid_y);
   cpp11::doubles gx(grid_x);
-  const double me = cpp11::as_cpp<double>(min_edge);
-  const double ma = cpp11::as_cpp<double>(max_area);
-  const double an = cpp11::as_cpp<double>(min_angle);
-  return cpp11::as_sexp(
-      vora_refine_cpp(handle, an, ma, me, size_fn, gx, gy, gz, mode, sx, sy, st));
+  const double edge = cpp11::as_cpp<double>(min_edge);
+  const double area = cpp11::as_cpp<double>(max_area);
+  const double angle = cpp11::as_cpp<double>(min_angle);
+  return cpp11::as_sexp(vora_refine_cpp(handle, angle, area, edge, size_fn, gx, gy, gz,
+                                        mode, sx, sy, budget));
   END_CPP11
 }
 
@@ -109,8 +109,8 @@ SEXP _vorabel_vora_remove_segments_cpp(SEXP handle, SEXP from, SEXP to, SEXP ids
 
 SEXP _vorabel_vora_step_cpp(SEXP handle, SEXP steps) {
   BEGIN_CPP11
-  const int st = cpp11::as_cpp<int>(steps);
-  return cpp11::as_sexp(vora_step_cpp(handle, st));
+  const int budget = cpp11::as_cpp<int>(steps);
+  return cpp11::as_sexp(vora_step_cpp(handle, budget));
   END_CPP11
 }
 

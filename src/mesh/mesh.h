@@ -20,9 +20,9 @@ enum Origin : std::int32_t { ORIGIN_INPUT = 0, ORIGIN_CROSSING = 1, ORIGIN_STEIN
 
 // The refinement criteria, copied into every refinement engine.
 struct Criteria {
-  double aspect_bound = 0.0;  // squared sine of the minimum angle; 0 = none
-  double min_edge_sq = 0.0;   // squared minimum edge length; 0 = none
-  Mesh* owner = nullptr;      // the mesh whose triangulation the criteria inspect
+  double aspect_bound = 0.0;    // squared sine of the minimum angle; 0 = none
+  double min_edge_sq = 0.0;     // squared minimum edge length; 0 = none
+  const Mesh* owner = nullptr;  // the mesh whose triangulation the criteria inspect
   std::shared_ptr<Sizing> sizing = std::make_shared<Sizing>();
 };
 

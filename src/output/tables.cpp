@@ -98,20 +98,20 @@ cpp11::sexp triangles_table(Mesh& mesh, const Rows& rows, std::int32_t which) {
   CDT& cdt = mesh.cdt;
   const bool two_d = cdt.dimension() == 2;
   std::vector<std::int32_t> distinct_of_face;
-  bool any = false;
+  bool has_segment = false;
   R_xlen_t n = 0;
   if (two_d) {
     distinct_of_face = distinct_depths(mesh);
     label_face_depths(mesh);
-    any = has_live_segment(mesh);
+    has_segment = has_live_segment(mesh);
     // Every finite face is kept when the rule acts as 0 and no face lies
     // outside hull constraints; otherwise the kept faces are counted first,
     // so that the columns are allocated once at their final length.
-    if ((!any || which == 0) && mesh.hull_constraints.empty()) {
+    if ((!has_segment || which == 0) && mesh.hull_constraints.empty()) {
       n = static_cast<R_xlen_t>(cdt.number_of_faces());
     } else {
       for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
-        if (face_selected(cdt, f, which, any)) ++n;
+        if (face_selected(cdt, f, which, has_segment)) ++n;
       }
     }
   }
@@ -120,16 +120,16 @@ cpp11::sexp triangles_table(Mesh& mesh, const Rows& rows, std::int32_t which) {
   if (n > 0) {
     int *p0 = INTEGER(v0), *p1 = INTEGER(v1), *p2 = INTEGER(v2), *pd = INTEGER(depth),
         *pe = INTEGER(distinct);
-    const bool same = distinct_of_face.empty();
+    const bool distinct_as_counted = distinct_of_face.empty();
     std::size_t index = 0;
     R_xlen_t r = 0;
     for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f, ++index) {
-      if (!face_selected(cdt, f, which, any)) continue;
+      if (!face_selected(cdt, f, which, has_segment)) continue;
       p0[r] = rows(f->vertex(0));
       p1[r] = rows(f->vertex(1));
       p2[r] = rows(f->vertex(2));
       pd[r] = f->info();
-      pe[r] = same ? f->info() : distinct_of_face[index];
+      pe[r] = distinct_as_counted ? f->info() : distinct_of_face[index];
       ++r;
     }
   }

@@ -47,18 +47,18 @@ void set_up_domain(Mesh& mesh) {
 
 void close_hull(Mesh& mesh) {
   CDT& cdt = mesh.cdt;
-  std::vector<std::pair<Vertex_handle, Vertex_handle>> open;
+  std::vector<std::pair<Vertex_handle, Vertex_handle>> open_edges;
   auto fc = cdt.incident_faces(cdt.infinite_vertex()), done = fc;
   do {
     const int i = fc->index(cdt.infinite_vertex());
     Vertex_handle a = fc->vertex(CDT::ccw(i)), b = fc->vertex(CDT::cw(i));
     if (fc->is_constrained(i) && count_hull_constraints(mesh, a, b) != 0) continue;
     if (!fc->is_constrained(i) && bypassed_by_hull(mesh, fc->neighbor(i), a, b)) continue;
-    open.emplace_back(a, b);
+    open_edges.emplace_back(a, b);
   } while (++fc != done);
-  if (open.empty()) return;
+  if (open_edges.empty()) return;
   drop_mesher(mesh);
-  for (const auto& e : open) {
+  for (const auto& e : open_edges) {
     mesh.hull_constraints.insert(insert_numbered_constraint(mesh, e.first, e.second));
   }
 }
@@ -73,9 +73,9 @@ void make_mesher(Mesh& mesh) {
   } else {
     label_face_depths(mesh);
     if (mesh.cdt.dimension() == 2) {
-      const bool any = has_live_segment(mesh);
+      const bool has_segment = has_live_segment(mesh);
       for (auto f = mesh.cdt.all_faces_begin(); f != mesh.cdt.all_faces_end(); ++f) {
-        f->set_in_domain(face_selected(mesh.cdt, f, mesh.domain_mode, any));
+        f->set_in_domain(face_selected(mesh.cdt, f, mesh.domain_mode, has_segment));
       }
     }
     m.unmark_outside();

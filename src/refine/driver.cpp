@@ -114,14 +114,15 @@ std::int32_t budget_of(double steps) {
 
 }  // namespace
 
-std::int32_t refine(Mesh& mesh, RefineRequest r) {
+std::int32_t refine(Mesh& mesh, RefineRequest request) {
   ensure_editable(mesh);
   drop_mesher(mesh);
   require_two_dimensions(mesh);
-  store_criteria(mesh, r.min_angle, r.max_area, r.min_edge, std::move(r.size_fn),
-                 std::move(r.grid_x), std::move(r.grid_y), std::move(r.grid_z),
-                 r.domain_mode, r.seed_x, r.seed_y, r.n_seeds);
-  return run_refinement(mesh, budget_of(r.steps), r.progress);
+  store_criteria(mesh, request.min_angle, request.max_area, request.min_edge,
+                 std::move(request.size_fn), std::move(request.grid_x),
+                 std::move(request.grid_y), std::move(request.grid_z),
+                 request.domain_mode, request.seed_x, request.seed_y, request.n_seeds);
+  return run_refinement(mesh, budget_of(request.steps), request.progress);
 }
 
 std::int32_t step(Mesh& mesh, std::int32_t budget, const ProgressFn& progress) {

@@ -37,7 +37,7 @@ FaceMeasure measure_face(Face_handle f, const Sizing& sizing) {
   const Point& p1 = f->vertex(1)->point();
   const Point& p2 = f->vertex(2)->point();
   const double a = sq_dist(p1, p2), b = sq_dist(p2, p0), c = sq_dist(p0, p1);
-  const double area2 =
+  const double signed_area =
       ((p1.x() - p0.x()) * (p2.y() - p0.y()) - (p1.y() - p0.y()) * (p2.x() - p0.x())) *
       0.5;
   double l1l2;
@@ -47,8 +47,8 @@ FaceMeasure measure_face(Face_handle f, const Sizing& sizing) {
     l1l2 = c > b ? a * c : a * b;
   }
   FaceMeasure m;
-  m.area = std::fabs(area2);
-  m.sine_sq = 4 * area2 * area2 / l1l2;
+  m.area = std::fabs(signed_area);
+  m.sine_sq = 4 * signed_area * signed_area / l1l2;
   m.shortest_sq = std::min(a, std::min(b, c));
   if (has_size_bound(sizing)) {
     const double cx = (p1.x() + p0.x() + p2.x()) / 3;
@@ -64,10 +64,10 @@ std::pair<Badness, Quality> is_bad(const Criteria& criteria, Face_handle f,
                                    bool initial_scan) {
   const FaceMeasure m = measure_face(f, *criteria.sizing);
   if (criteria.min_edge_sq > m.shortest_sq) return {CGAL::Mesh_2::NOT_BAD, Quality(1, 0)};
-  const double r = std::isfinite(m.area_bound) ? m.area / m.area_bound : 0;
-  const Quality q(m.sine_sq, r);
+  const double size_ratio = std::isfinite(m.area_bound) ? m.area / m.area_bound : 0;
+  const Quality q(m.sine_sq, size_ratio);
   Badness level;
-  if (r > 1) {
+  if (size_ratio > 1) {
     level = CGAL::Mesh_2::IMPERATIVELY_BAD;
   } else if (criteria.aspect_bound > m.sine_sq) {
     level = CGAL::Mesh_2::BAD;

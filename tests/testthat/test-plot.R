@@ -33,8 +33,12 @@ test_that("plot colours by region", {
   m <- vora_mesh()
   vora_add_sf(m, sf::st_sfc(sf::st_polygon(list(cbind(c(0, 1, 1, 0, 0), c(0, 0, 1, 1, 0)))),
                            sf::st_polygon(list(cbind(c(1, 2, 2, 1, 1), c(0, 0, 1, 1, 0))))))
-  pdf(NULL)
-  on.exit(dev.off())
-  expect_silent(plot(m, fill = "region"))
+  # One colour per input polygon, the same for all of its triangles.
+  col <- drawn(plot(m, fill = "region"))$polygon[[1]]$col
+  region <- vora_tables(m)$triangles$region
+  expect_length(col, length(region))
+  by_region <- lapply(split(col, region), unique)
+  expect_equal(lengths(by_region), c(`1` = 1L, `2` = 1L))
+  expect_false(by_region[[1]] == by_region[[2]])
   expect_error(plot(plot_mesh(), fill = "region"), "`fill` must name an attribute", fixed = TRUE)
 })

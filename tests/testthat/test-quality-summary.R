@@ -39,10 +39,17 @@ test_that("summary counts none below an angle before any refinement, and skips a
 test_that("plot colours by a quality column, an attribute of that name first", {
   m <- square_mesh("min_angle")
   vora_refine(m, max_area = 0.5, progress = FALSE)
-  pdf(NULL)
-  on.exit(dev.off())
-  expect_silent(plot(m, fill = "min_angle"))
-  expect_silent(plot(m, fill = "radius_edge"))
+  # The attribute colours the triangles, not the quality column of its name;
+  # the quality column fills by its own values.
+  q <- vora_quality(m)
+  for (fill in c("min_angle", "radius_edge")) {
+    col <- drawn(plot(m, fill = fill))$polygon[[1]]$col
+    val <- if (fill == "min_angle") vorabel:::domain_triangles(m, NULL)$means$min_angle else q[[fill]]
+    shade <- match(col, default_palette)
+    expect_true(all(diff(shade[order(val)]) >= 0), info = fill)
+    # The ends of a range take the palette's ends; a flat range its middle.
+    expect_equal(range(shade), if (diff(range(val)) > 0) c(1, 64) else c(32, 32), info = fill)
+  }
   tb <- vorabel:::domain_triangles(m, NULL)
   expect_equal(vorabel:::fill_values(m, tb, "min_angle"), tb$means$min_angle)
   expect_equal(vorabel:::fill_values(square_mesh(), vorabel:::domain_triangles(square_mesh(), NULL),

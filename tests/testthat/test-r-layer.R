@@ -71,15 +71,36 @@ test_that("print, format and plot work on fresh, refined and emptied meshes", {
   m <- vora_mesh("z")
   expect_match(format(m), "0 vertices")
   expect_output(print(m), "not refined")
-  pdf(NULL)
-  on.exit(dev.off())
-  expect_silent(plot(m))
+  d <- drawn(plot(m))
+  expect_length(d$polygon, 0)
+  expect_length(d$segments, 0)
   vora_add_polygon(m, c(0, 2, 2, 0), c(0, 0, 2, 2), data.frame(z = 1:4))
   vora_refine(m, max_area = 0.1)
   expect_output(print(m), "last refinement")
-  expect_silent(plot(m, fill = "z"))
+  # Every domain triangle is outlined once and filled by the mean of its
+  # corners: the smallest mean takes the palette's first colour, the largest
+  # its last; the input segments are drawn over them.
+  d <- drawn(plot(m, fill = "z"))
+  tb <- vora_tables(m)
+  expect_length(d$polygon, 1)
+  expect_equal(d$polygon[[1]][c("x", "y")], triangle_outlines(tb))
+  z <- tb$vertices$z
+  mean_z <- (z[tb$triangles$v0] + z[tb$triangles$v1] + z[tb$triangles$v2]) / 3
+  col <- d$polygon[[1]]$col
+  expect_length(col, nrow(tb$triangles))
+  expect_true(all(col[mean_z == min(mean_z)] == default_palette[1]))
+  expect_true(all(col[mean_z == max(mean_z)] == default_palette[64]))
+  shade <- match(col, default_palette)
+  expect_true(all(diff(shade[order(mean_z)]) >= 0))
+  s <- vora_input_segments(m)
+  expect_equal(unname(do.call(cbind, d$segments[[1]])), unname(s))
+  # Without its corners the mesh keeps its Steiner vertices and no segment.
   vora_remove_points(m, 1:4)
-  expect_silent(plot(m))
+  d <- drawn(plot(m))
+  tb <- vora_tables(m)
+  expect_gt(nrow(tb$triangles), 0)
+  expect_equal(d$polygon[[1]][c("x", "y")], triangle_outlines(tb))
+  expect_length(d$segments, 0)
 })
 
 test_that("triangles export to sf with mean attributes and depths", {
