@@ -59,21 +59,24 @@ test_that("a road across the boundary of a refined polygon leaves it as it was",
 })
 
 test_that("a road across the shared border of two refined squares leaves it as it was", {
-  m <- vora_mesh()
-  square_ring(m, 0, 0)
-  square_ring(m, 1, 0)
-  vora_refine(m, min_angle = 30, max_area = 0.01, progress = FALSE)
-  before <- edge_rows(m)
-  expect_true(any(before$count == 2))
-  id <- vora_add_points(m, c(0.5, 1.5, 0.3), c(0.31, 0.77, 0.9))
-  s <- vora_add_segments(m, id[c(1, 3)], id[c(2, 2)])
-  expect_gte(vora_counts(m)$crossing, 2)
-  vora_remove_segments(m, s)
-  expect_same_edges(m, before)
-  expect_equal(vora_counts(m)$crossing, 0L)
-  expect_gte(vora_refine(m, min_angle = 30, max_area = 0.005, progress = FALSE), 0)
-  expect_valid_mesh(m)
-  expect_sound_vertices(m)
+  # Turned, the shared border's points are rounded off their lattice, so the
+  # second square's border runs along the first one's split edges.
+  for (th in c(0, 0.3, 1.1, 2.5)) {
+    m <- vora_mesh()
+    for (x0 in c(0, 1)) vora_add_polygon(m, rotate(x0 + c(0, 1, 1, 0), c(0, 0, 1, 1), th))
+    vora_refine(m, min_angle = 30, max_area = 0.01, progress = FALSE)
+    before <- edge_rows(m)
+    expect_true(any(before$count == 2), info = th)
+    id <- vora_add_points(m, rotate(c(0.5, 1.5, 0.3), c(0.31, 0.77, 0.9), th))
+    s <- vora_add_segments(m, id[c(1, 3)], id[c(2, 2)])
+    expect_gte(vora_counts(m)$crossing, 2)
+    vora_remove_segments(m, s)
+    expect_same_edges(m, before)
+    expect_equal(vora_counts(m)$crossing, 0L, info = th)
+    expect_gte(vora_refine(m, min_angle = 30, max_area = 0.005, progress = FALSE), 0)
+    expect_valid_mesh(m)
+    expect_sound_vertices(m)
+  }
 })
 
 test_that("a repeated segment runs along the edges of the first, through its crossing", {
