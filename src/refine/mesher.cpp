@@ -202,12 +202,37 @@ bool Mesher::outside_hull(const Point& p, const Zone& zone) const {
   return false;
 }
 
+bool Mesher::is_refused(const Edge& e) const {
+  const Vertex_handle a = e.first->vertex(CDT::cw(e.second));
+  const Vertex_handle b = e.first->vertex(CDT::ccw(e.second));
+  for (const auto& r : refused_) {
+    if ((r.first == a && r.second == b) || (r.first == b && r.second == a)) return true;
+  }
+  return false;
+}
+
+bool Mesher::only_refused_edges_encroached(const Point& p, const Zone& zone) const {
+  if (refused_.empty()) return false;
+  const EdgeConforming conforming;
+  for (const Edge& e : zone.boundary_edges) {
+    if (e.first->is_constrained(e.second) && !conforming(tr_, e.first, e.second, p) &&
+        !is_refused(e))
+      return false;
+  }
+  return true;
+}
+
 Mesher::Try Mesher::refine_one_edge() {
   while (!edges_level_.no_longer_element_to_refine()) {
     Edge e = edges_level_.get_next_element();
+    if (is_refused(e)) {
+      edges_level_.pop_next_element();
+      continue;
+    }
     Vertex_handle c = vertex_almost_on(e);
     if (c != Vertex_handle()) {
       split_at_vertex(e, c);
+      refused_.clear();
       return Try::DONE;
     }
     auto& visitor = visitor_.previous_level();
@@ -217,6 +242,8 @@ Mesher::Try Mesher::refine_one_edge() {
     if (!edge_zone(p, e, zone) || !star_is_valid(p, zone)) {
       // Refused by the guard: the edge waits until its surroundings change.
       edges_level_.pop_next_element();
+      refused_.emplace_back(e.first->vertex(CDT::cw(e.second)),
+                            e.first->vertex(CDT::ccw(e.second)));
       return Try::DONE;
     }
     const auto result = edges_level_.test_point_conflict(p, zone);
@@ -229,6 +256,7 @@ Mesher::Try Mesher::refine_one_edge() {
     edges_level_.before_insertion(e, p, zone, visitor);
     Vertex_handle v = edges_level_.insert(p, zone);
     edges_level_.after_insertion(v, visitor);
+    refused_.clear();
     return Try::DONE;
   }
   return Try::NONE;
@@ -259,7 +287,10 @@ bool Mesher::step() {
     const auto result = faces_level_.test_point_conflict(p, zone);
     if (result != CGAL::NO_CONFLICT) {
       faces_level_.after_no_insertion(f, p, zone, visitor_);
-      if (result == CGAL::CONFLICT_AND_ELEMENT_SHOULD_BE_DROPPED) {
+      // A face that waits only for edges the guard refused would wait for
+      // ever: it is dropped, as CGAL drops a face it cannot refine.
+      if (result == CGAL::CONFLICT_AND_ELEMENT_SHOULD_BE_DROPPED ||
+          only_refused_edges_encroached(p, zone)) {
         faces_level_.pop_next_element();
       }
       continue;
@@ -278,6 +309,7 @@ bool Mesher::step() {
     faces_level_.before_insertion(f, p, zone, visitor_);
     Vertex_handle v = faces_level_.insert(p, zone);
     faces_level_.after_insertion(v, visitor_);
+    refused_.clear();
     return true;
   }
   return false;

@@ -8,6 +8,7 @@
 #include <CGAL/Mesh_2/Refine_faces.h>
 
 #include <list>
+#include <utility>
 #include <vector>
 
 // CGAL's edge level with clusters, except on an edge whose midpoint rounds onto
@@ -93,6 +94,12 @@ class Mesher {
   // Whether p lies strictly outside the convex hull, beyond an infinite face
   // of its zone.
   bool outside_hull(const Point& p, const Zone& zone) const;
+  // Whether the guard refused to split the constrained edge e since the last
+  // insertion.
+  bool is_refused(const Edge& e) const;
+  // Whether every constrained edge on the zone's boundary that p encroaches
+  // is one the guard refused to split.
+  bool only_refused_edges_encroached(const Point& p, const Zone& zone) const;
 
   CDT& tr_;
   MeshCriteria criteria_;
@@ -102,6 +109,9 @@ class Mesher {
   Edges_level edges_level_;
   Faces_level faces_level_;
   CGAL::Mesh_2::Refine_edges_visitor_from_faces<Faces_level> visitor_;
+  // Constrained edges (as their two ends) whose split point the guard refused
+  // since the last insertion: their surroundings must change first.
+  std::vector<std::pair<Vertex_handle, Vertex_handle>> refused_;
   bool initialized_ = false;
 };
 
