@@ -153,10 +153,9 @@ void Mesher::split_at_vertex(const Edge& e, Vertex_handle c) {
     faces_level_.remove_bad_face(fc);
     if (Face_handle(fc) != g) before.push_back(fc);
   } while (++fc != done);
-  faces_level_.remove_bad_face(far);
   g->set_constraint(gi, false);
   far->set_constraint(tr_.tds().mirror_index(g, gi), false);
-  tr_.propagating_flip(g, gi);
+  flip_away_from(c, g);
   // The faces now at c that were not there are on the far side of a-c-b.
   fc = tr_.incident_faces(c);
   done = fc;
@@ -169,12 +168,76 @@ void Mesher::split_at_vertex(const Edge& e, Vertex_handle c) {
   faces_level_.compute_new_bad_faces(c);
 }
 
+// CGAL's propagating flip after an insertion at c, from the edge opposite c in
+// f, with one difference: the queue of bad faces is ordered by the faces'
+// vertices, so a face whose vertices a flip changes leaves the queue first
+// (left in, it would break the queue's order, and later removals would miss
+// faces that must go). Every face a flip makes lies at c, where the caller
+// examines the faces again.
+void Mesher::flip_away_from(Vertex_handle c, Face_handle f) {
+  // Depth first, in the order of CGAL's recursion: the face first, then its
+  // former neighbour.
+  std::vector<Face_handle> todo{f};
+  while (!todo.empty()) {
+    Face_handle h = todo.back();
+    todo.pop_back();
+    int i;
+    if (!h->has_vertex(c, i) || !tr_.is_flipable(h, i)) continue;
+    const Face_handle n = h->neighbor(i);
+    faces_level_.remove_bad_face(h);
+    faces_level_.remove_bad_face(n);
+    tr_.flip(h, i);
+    todo.push_back(n);
+    todo.push_back(h);
+  }
+}
+
+// Only a circumcenter that no constrained edge stopped comes here: one that
+// encroaches a constrained edge has had that edge queued instead. Beyond the
+// hull, it would widen the hull, and the faces outside the old hull would
+// have circumcenters farther out still.
+bool Mesher::outside_hull(const Point& p, const Zone& zone) const {
+  for (Face_handle f : zone.faces) {
+    if (!tr_.is_infinite(f)) continue;
+    const int i = f->index(tr_.infinite_vertex());
+    if (CGAL::orientation(f->vertex(CDT::ccw(i))->point(), f->vertex(CDT::cw(i))->point(),
+                          p) == CGAL::LEFT_TURN)
+      return true;
+  }
+  return false;
+}
+
+bool Mesher::is_refused(const Edge& e) const {
+  const Vertex_handle a = e.first->vertex(CDT::cw(e.second));
+  const Vertex_handle b = e.first->vertex(CDT::ccw(e.second));
+  for (const auto& r : refused_) {
+    if ((r.first == a && r.second == b) || (r.first == b && r.second == a)) return true;
+  }
+  return false;
+}
+
+bool Mesher::only_refused_edges_encroached(const Point& p, const Zone& zone) const {
+  if (refused_.empty()) return false;
+  const EdgeConforming conforming;
+  for (const Edge& e : zone.boundary_edges) {
+    if (e.first->is_constrained(e.second) && !conforming(tr_, e.first, e.second, p) &&
+        !is_refused(e))
+      return false;
+  }
+  return true;
+}
+
 Mesher::Try Mesher::refine_one_edge() {
   while (!edges_level_.no_longer_element_to_refine()) {
     Edge e = edges_level_.get_next_element();
+    if (is_refused(e)) {
+      edges_level_.pop_next_element();
+      continue;
+    }
     Vertex_handle c = vertex_almost_on(e);
     if (c != Vertex_handle()) {
       split_at_vertex(e, c);
+      refused_.clear();
       return Try::DONE;
     }
     auto& visitor = visitor_.previous_level();
@@ -184,6 +247,8 @@ Mesher::Try Mesher::refine_one_edge() {
     if (!edge_zone(p, e, zone) || !star_is_valid(p, zone)) {
       // Refused by the guard: the edge waits until its surroundings change.
       edges_level_.pop_next_element();
+      refused_.emplace_back(e.first->vertex(CDT::cw(e.second)),
+                            e.first->vertex(CDT::ccw(e.second)));
       return Try::DONE;
     }
     const auto result = edges_level_.test_point_conflict(p, zone);
@@ -196,6 +261,7 @@ Mesher::Try Mesher::refine_one_edge() {
     edges_level_.before_insertion(e, p, zone, visitor);
     Vertex_handle v = edges_level_.insert(p, zone);
     edges_level_.after_insertion(v, visitor);
+    refused_.clear();
     return Try::DONE;
   }
   return Try::NONE;
@@ -226,17 +292,21 @@ bool Mesher::step() {
     const auto result = faces_level_.test_point_conflict(p, zone);
     if (result != CGAL::NO_CONFLICT) {
       faces_level_.after_no_insertion(f, p, zone, visitor_);
-      if (result == CGAL::CONFLICT_AND_ELEMENT_SHOULD_BE_DROPPED) {
+      // A face that waits only for edges the guard refused would wait for
+      // ever: it is dropped, as CGAL drops a face it cannot refine.
+      if (result == CGAL::CONFLICT_AND_ELEMENT_SHOULD_BE_DROPPED ||
+          only_refused_edges_encroached(p, zone)) {
         faces_level_.pop_next_element();
       }
       continue;
     }
     // A face out of conflict with its own circumcenter would survive the
     // insertion and be refined again forever; like a point that fails the
-    // guard, it is not inserted, and the face leaves the queue.
+    // guard or lies outside the hull, it is not inserted, and the face leaves
+    // the queue.
     const bool in_conflict =
         std::find(zone.faces.begin(), zone.faces.end(), f) != zone.faces.end();
-    if (!in_conflict || !star_is_valid(p, zone)) {
+    if (!in_conflict || !star_is_valid(p, zone) || outside_hull(p, zone)) {
       faces_level_.after_no_insertion(f, p, zone, visitor_);
       faces_level_.pop_next_element();
       return true;
@@ -244,6 +314,7 @@ bool Mesher::step() {
     faces_level_.before_insertion(f, p, zone, visitor_);
     Vertex_handle v = faces_level_.insert(p, zone);
     faces_level_.after_insertion(v, visitor_);
+    refused_.clear();
     return true;
   }
   return false;

@@ -10,6 +10,7 @@
 
 #include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct DiagnosisState;
@@ -86,8 +87,19 @@ class Mesher : public Engine {
   Vertex_handle vertex_almost_on(const Edge& e) const;
   // Splits the constrained edge e at the existing vertex c.
   void split_at_vertex(const Edge& e, Vertex_handle c);
+  // Flips the edges opposite c that are not Delaunay, from the one in f on.
+  void flip_away_from(Vertex_handle c, Face_handle f);
   // Whether the star of p over the zone would consist of counterclockwise faces.
   bool star_is_valid(const Point& p, const Zone& zone) const;
+  // Whether p lies strictly outside the convex hull, beyond an infinite face
+  // of its zone.
+  bool outside_hull(const Point& p, const Zone& zone) const;
+  // Whether the guard refused to split the constrained edge e since the last
+  // insertion.
+  bool is_refused(const Edge& e) const;
+  // Whether every constrained edge on the zone's boundary that p encroaches
+  // is one the guard refused to split.
+  bool only_refused_edges_encroached(const Point& p, const Zone& zone) const;
 
   CDT& tr_;
   MeshCriteria criteria_;
@@ -97,6 +109,9 @@ class Mesher : public Engine {
   Edges_level edges_level_;
   Faces_level faces_level_;
   CGAL::Mesh_2::Refine_edges_visitor_from_faces<Faces_level> visitor_;
+  // Constrained edges (as their two ends) whose split point the guard refused
+  // since the last insertion: their surroundings must change first.
+  std::vector<std::pair<Vertex_handle, Vertex_handle>> refused_;
   bool initialized_ = false;
   std::vector<Vertex_handle> split_vertices_;
 };
