@@ -151,7 +151,7 @@ void Mesher::split_at_vertex(const Edge& e, Vertex_handle c) {
   faces_level_.remove_bad_face(far);
   g->set_constraint(gi, false);
   far->set_constraint(tr_.tds().mirror_index(g, gi), false);
-  tr_.propagating_flip(g, gi);
+  flip_out_of_queue(tr_, faces_level_, g, gi);
   // The faces now at c that were not there are on the far side of a-c-b.
   fc = tr_.incident_faces(c);
   done = fc;
