@@ -66,19 +66,7 @@ for (k in c(300, 2000)) {
 }
 
 cat("\nrefinement: square with 20 holes, target triangles, vorabel (s), CGAL (s)\n")
-holes_mesh <- function(attrs = character()) {
-  m <- vora_mesh(attrs)
-  pa <- function(n) if (length(attrs)) data.frame(z = rep(0, n)) else NULL
-  vora_add_polygon(m, c(0, 100, 100, 0), c(0, 0, 100, 100), pa(4))
-  seeds <- NULL
-  for (i in 0:19) {
-    x0 <- 8 + (i %% 5) * 19
-    y0 <- 10 + (i %/% 5) * 22
-    vora_add_polygon(m, x0 + c(0, 6, 6, 0), y0 + c(0, 0, 6, 6), pa(4))
-    seeds <- rbind(seeds, c(x0 + 3, y0 + 3))
-  }
-  list(mesh = m, seeds = seeds)
-}
+source("bench/holes.R")
 cat("  n, variant, vorabel (s), CGAL (s), ratio, faces vorabel / CGAL\n")
 for (n in c(1e5, 1e6)) {
   area <- 10000 / n

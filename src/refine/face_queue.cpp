@@ -1,4 +1,4 @@
-// The queue of bad faces: CGAL's bimap, with keys that carry their first point.
+// The queue of bad faces: a heap of quality groups and an index of the face order.
 #include "refine/face_queue.h"
 
 #include <algorithm>
@@ -10,49 +10,297 @@ bool use_cgal_face_queue() {
   return setting != nullptr && std::strcmp(setting, "1") == 0;
 }
 
-bool FaceQueue::Key_order::operator()(const Key& a, const Key& b) const {
-  if (a.p0 < b.p0) return true;
-  if (!(a.p0 == b.p0)) return false;
-  const Point& a1 = a.face->vertex(1)->point();
-  const Point& b1 = b.face->vertex(1)->point();
+namespace {
+
+constexpr std::size_t BLOCK_MAX = 512;  // a block is split beyond this
+
+// CGAL's face order (Refine_faces_base::Face_compare) on faces whose vertex-0
+// points are given: the points of vertices 0, 1, 2 in turn.
+bool face_before(const Point& a0, Face_handle a, const Point& b0, Face_handle b) {
+  if (a0 < b0) return true;
+  if (!(a0 == b0)) return false;
+  const Point& a1 = a->vertex(1)->point();
+  const Point& b1 = b->vertex(1)->point();
   if (a1 < b1) return true;
-  return a1 == b1 && a.face->vertex(2)->point() < b.face->vertex(2)->point();
+  return a1 == b1 && a->vertex(2)->point() < b->vertex(2)->point();
 }
 
-FaceQueue::FaceQueue() = default;
+// A slot of the pool: a freed one if any, else a new one at the end.
+template <typename T>
+std::uint32_t take(std::vector<T>& pool, std::vector<std::uint32_t>& freed) {
+  if (freed.empty()) {
+    pool.emplace_back();
+    return static_cast<std::uint32_t>(pool.size() - 1);
+  }
+  const std::uint32_t i = freed.back();
+  freed.pop_back();
+  return i;
+}
+
+}  // namespace
+
+std::uint32_t& FaceQueue::item_of(Face_handle f) {
+  const std::size_t i = f->time_stamp();
+  if (i >= item_by_stamp_.size())
+    item_by_stamp_.resize(std::max(i + 1, 2 * item_by_stamp_.size()), NONE);
+  return item_by_stamp_[i];
+}
 
 void FaceQueue::push(Face_handle f, const Quality& q) {
-  const std::size_t i = f->time_stamp();
-  if (i >= entries_.size())
-    entries_.resize(std::max(i + 1, 2 * entries_.size()), bimap_.left.end());
-  if (entries_[i] != bimap_.left.end()) return;
-  // As CGAL's Double_map::insert: the hint is where the face belongs in the
-  // point order, and the multiset of qualities takes the same node as its hint.
-  const Key k{f->vertex(0)->point(), f};
-  const Entry hint = bimap_.left.lower_bound(k);
-  entries_[i] = bimap_.left.insert(hint, Bimap::left_value_type(k, q));
+  std::uint32_t& slot = item_of(f);
+  if (slot != NONE) return;
+  const double key = key_of(q);
+  std::uint32_t g = find_group(key);
+  // Where the face goes among the faces of its quality: before `at`, or last.
+  std::uint32_t at = NONE;
+  if (g != NONE) {
+    const std::uint32_t p = follower(f);
+    if (p != NONE) {
+      const double pk = groups_[items_[p].group].key;
+      if (pk == key) {
+        at = p;
+      } else if (pk < key) {
+        at = groups_[g].head;
+      }
+    }
+  } else {
+    g = take(groups_, free_groups_);
+    groups_[g] = Group{key, NONE, NONE, 0};
+    insert_group(key, g);
+    heap_.push_back(Top{key, g});
+    std::push_heap(heap_.begin(), heap_.end(), Top_after());
+  }
+  const std::uint32_t it = take(items_, free_items_);
+  Group& grp = groups_[g];
+  Item& item = items_[it];
+  item.face = f;
+  item.group = g;
+  if (at == NONE) {
+    item.prev = grp.tail;
+    item.next = NONE;
+    (grp.tail == NONE ? grp.head : items_[grp.tail].next) = it;
+    grp.tail = it;
+  } else {
+    item.prev = items_[at].prev;
+    item.next = at;
+    (item.prev == NONE ? grp.head : items_[item.prev].next) = it;
+    items_[at].prev = it;
+  }
+  ++grp.size;
+  index(it);
+  item_of(f) = it;
+  ++size_;
 }
 
 void FaceQueue::erase(Face_handle f) {
   const std::size_t i = f->time_stamp();
-  if (i >= entries_.size() || entries_[i] == bimap_.left.end()) return;
-  bimap_.left.erase(entries_[i]);
-  entries_[i] = bimap_.left.end();
+  if (i < item_by_stamp_.size() && item_by_stamp_[i] != NONE) remove(item_by_stamp_[i]);
 }
 
-Face_handle FaceQueue::front(Quality& q) const {
-  const auto& first = *bimap_.right.begin();
-  q = first.first;
-  return first.second.face;
+void FaceQueue::remove(std::uint32_t it) {
+  Item& item = items_[it];
+  Group& grp = groups_[item.group];
+  (item.prev == NONE ? grp.head : items_[item.prev].next) = item.next;
+  (item.next == NONE ? grp.tail : items_[item.next].prev) = item.prev;
+  if (--grp.size == 0) {
+    erase_group(grp.key);
+    ++dead_;
+  }
+  std::vector<Slot>& block = blocks_[item.block];
+  const std::uint32_t moved = block.back().item;
+  block[item.pos] = block.back();
+  items_[moved].pos = item.pos;
+  block.pop_back();
+  if (block.empty()) {
+    // An empty block's range joins the one before, so that no search for
+    // the following face walks over empty blocks.
+    const std::size_t j = block_at(item.face);
+    if (j > 0 && order_[j] == item.block) {
+      free_blocks_.push_back(item.block);
+      order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(j));
+      bounds_.erase(bounds_.begin() + static_cast<std::ptrdiff_t>(j));
+    }
+  }
+  item_by_stamp_[item.face->time_stamp()] = NONE;
+  free_items_.push_back(it);
+  --size_;
+  if (dead_ > 4096 && dead_ > heap_.size() / 2) compact();
+}
+
+void FaceQueue::settle() {
+  while (groups_[heap_.front().group].size == 0) {
+    free_groups_.push_back(heap_.front().group);
+    std::pop_heap(heap_.begin(), heap_.end(), Top_after());
+    heap_.pop_back();
+    --dead_;
+  }
+}
+
+void FaceQueue::compact() {
+  std::size_t n = 0;
+  for (const Top& t : heap_) {
+    if (groups_[t.group].size == 0) {
+      free_groups_.push_back(t.group);
+    } else {
+      heap_[n++] = t;
+    }
+  }
+  heap_.resize(n);
+  std::make_heap(heap_.begin(), heap_.end(), Top_after());
+  dead_ = 0;
+}
+
+Face_handle FaceQueue::front(double& key) {
+  settle();
+  key = heap_.front().key;
+  return items_[groups_[heap_.front().group].head].face;
 }
 
 void FaceQueue::pop() {
-  const auto first = bimap_.right.begin();
-  entries_[first->second.face->time_stamp()] = bimap_.left.end();
-  bimap_.right.erase(first);
+  settle();
+  remove(groups_[heap_.front().group].head);
 }
 
 void FaceQueue::clear() {
-  bimap_.clear();
-  entries_.clear();
+  item_by_stamp_.clear();
+  items_.clear();
+  free_items_.clear();
+  groups_.clear();
+  free_groups_.clear();
+  heap_.clear();
+  dead_ = 0;
+  cells_.assign(1024, Cell{0, NONE});
+  n_groups_ = 0;
+  blocks_.assign(1, std::vector<Slot>());
+  free_blocks_.clear();
+  order_.assign(1, 0);
+  bounds_.assign(1, Bound());
+  size_ = 0;
+}
+
+// The face order's index. Block order_[j] holds the queued faces from
+// bounds_[j] (inclusive) to bounds_[j + 1]; block order_[0] has no lower bound.
+
+bool FaceQueue::slot_before(const Slot& a, const Slot& b) const {
+  return face_before(a.p0, items_[a.item].face, b.p0, items_[b.item].face);
+}
+
+std::size_t FaceQueue::block_at(Face_handle f) const {
+  const Point& p0 = f->vertex(0)->point();
+  // The last bound at or before f.
+  std::size_t lo = 1, hi = bounds_.size();
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    const Bound& b = bounds_[mid];
+    bool f_before = p0 < b.p0;
+    if (!f_before && p0 == b.p0) {
+      const Point& p1 = f->vertex(1)->point();
+      f_before = p1 < b.p1 || (p1 == b.p1 && f->vertex(2)->point() < b.p2);
+    }
+    if (f_before) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo - 1;
+}
+
+void FaceQueue::index(std::uint32_t it) {
+  Item& item = items_[it];
+  const std::size_t j = block_at(item.face);
+  std::vector<Slot>& block = blocks_[order_[j]];
+  item.block = order_[j];
+  item.pos = static_cast<std::uint32_t>(block.size());
+  block.push_back(Slot{item.face->vertex(0)->point(), it});
+  if (block.size() > BLOCK_MAX) split(j);
+}
+
+void FaceQueue::split(std::size_t j) {
+  const std::uint32_t id = order_[j];
+  const std::uint32_t fresh = take(blocks_, free_blocks_);
+  std::vector<Slot>& low = blocks_[id];
+  std::vector<Slot>& high = blocks_[fresh];
+  std::sort(low.begin(), low.end(),
+            [this](const Slot& a, const Slot& b) { return slot_before(a, b); });
+  const std::size_t mid = low.size() / 2;
+  high.assign(low.begin() + static_cast<std::ptrdiff_t>(mid), low.end());
+  low.resize(mid);
+  for (std::uint32_t k = 0; k < low.size(); ++k) items_[low[k].item].pos = k;
+  for (std::uint32_t k = 0; k < high.size(); ++k) {
+    items_[high[k].item].pos = k;
+    items_[high[k].item].block = fresh;
+  }
+  const Face_handle first = items_[high.front().item].face;
+  order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(j + 1), fresh);
+  bounds_.insert(
+      bounds_.begin() + static_cast<std::ptrdiff_t>(j + 1),
+      Bound{high.front().p0, first->vertex(1)->point(), first->vertex(2)->point()});
+}
+
+std::uint32_t FaceQueue::follower(Face_handle f) const {
+  const Point& p0 = f->vertex(0)->point();
+  const std::size_t j = block_at(f);
+  const Slot* best = nullptr;
+  for (const Slot& s : blocks_[order_[j]]) {
+    if (face_before(p0, f, s.p0, items_[s.item].face) &&
+        (best == nullptr || slot_before(s, *best)))
+      best = &s;
+  }
+  // Every face of a later block follows every face of this one; only the
+  // first block may be empty.
+  if (best == nullptr && j + 1 < order_.size()) {
+    for (const Slot& s : blocks_[order_[j + 1]])
+      if (best == nullptr || slot_before(s, *best)) best = &s;
+  }
+  return best == nullptr ? NONE : best->item;
+}
+
+// Hash table of live groups: open addressing with linear probing, at most
+// half full; erasing shifts the following cells back.
+
+std::size_t FaceQueue::cell_of(double key) const {
+  std::uint64_t bits;
+  std::memcpy(&bits, &key, sizeof bits);
+  bits *= 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(bits ^ (bits >> 29)) & (cells_.size() - 1);
+}
+
+std::uint32_t FaceQueue::find_group(double key) const {
+  for (std::size_t i = cell_of(key);; i = (i + 1) & (cells_.size() - 1)) {
+    const Cell& c = cells_[i];
+    if (c.group == NONE) return NONE;
+    if (c.key == key) return c.group;
+  }
+}
+
+void FaceQueue::insert_group(double key, std::uint32_t g) {
+  if (2 * (n_groups_ + 1) > cells_.size()) {
+    std::vector<Cell> old(2 * cells_.size(), Cell{0, NONE});
+    old.swap(cells_);
+    n_groups_ = 0;
+    for (const Cell& c : old)
+      if (c.group != NONE) insert_group(c.key, c.group);
+  }
+  std::size_t i = cell_of(key);
+  while (cells_[i].group != NONE) i = (i + 1) & (cells_.size() - 1);
+  cells_[i] = Cell{key, g};
+  ++n_groups_;
+}
+
+void FaceQueue::erase_group(double key) {
+  const std::size_t mask = cells_.size() - 1;
+  std::size_t i = cell_of(key);
+  while (cells_[i].key != key || cells_[i].group == NONE) i = (i + 1) & mask;
+  // Backward shift: move later cells of the run into the hole where their
+  // probe would find them.
+  for (std::size_t j = (i + 1) & mask; cells_[j].group != NONE; j = (j + 1) & mask) {
+    const std::size_t home = cell_of(cells_[j].key);
+    if (((j - home) & mask) >= ((j - i) & mask)) {
+      cells_[i] = cells_[j];
+      i = j;
+    }
+  }
+  cells_[i] = Cell{0, NONE};
+  --n_groups_;
 }

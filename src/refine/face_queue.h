@@ -4,58 +4,120 @@
 #include "refine/criteria.h"  // for MeshCriteria, Quality, Badness
 
 #include <CGAL/Mesh_2/Refine_faces.h>
-#include <CGAL/boost/bimap.hpp>
-#include <boost/bimap/multiset_of.hpp>
-#include <boost/bimap/set_of.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
-// Bad faces in the order in which CGAL's face level takes them. That order is
-// the one of CGAL's queue itself: a Boost bimap of faces, ordered by their
-// vertices' points, and of qualities in a multiset, where a face's place
-// among faces of equal quality depends on the face that follows it in the
-// point order (the bimap inserts with that face as its hint). So this is the
-// same bimap, with two savings: a face's first point is kept in its key, so
-// that the point order reads no face while it walks the tree, and each queued
-// face's entry is found from the face's slot (its time stamp, which stays with
-// the slot while the face lives) instead of by a search.
+// Bad faces in the order in which CGAL's face level takes them. CGAL keeps them
+// in a Boost bimap: faces ordered by the points of their vertices 0, 1, 2
+// (the face order), and qualities in a multiset. The first face is one of
+// best quality; among faces of equal quality the order is that of their
+// insertion into the multiset, which takes as its hint the queued face P that
+// follows the new face in the face order. Worked out from Boost's hinted
+// insertion, a new face goes
+//   - right before P when P has the same quality,
+//   - first of its quality when P's quality comes before its own,
+//   - last of its quality when P's comes after, or when no face follows.
+// Faces of equal quality are rare (a few in a hundred), so this queue keeps
+// the qualities in a heap of groups of equal quality, each group a list in
+// CGAL's order, and answers "which face follows" from an index of the face
+// order that is cheap to keep: blocks of up to a few hundred faces between
+// fixed bounds, searched only when the new face's quality group is not
+// empty. A quality is its place in the order, one double (Quality's order is
+// that of the key below); qualities are never NaN for finite coordinates
+// below about 1e75.
 //
-// Faces are never freed while an engine lives (refinement only inserts, and
-// every edit drops the engine), and a face leaves the queue before the
-// insertion that changes its vertices, so a slot holds one face for as long
-// as its entry waits.
+// Faces are known by their slot's time stamp, which stays with the slot
+// while the face lives. Faces are never freed while an engine lives
+// (refinement only inserts, and every edit drops the engine), and a face
+// leaves the queue before the insertion that changes its vertices.
 class FaceQueue {
  public:
-  FaceQueue();
+  FaceQueue() { clear(); }
   // Queues f with quality q unless f is queued already (the queue then keeps
   // the face where it is, with its old quality).
   void push(Face_handle f, const Quality& q);
   // Takes f out of the queue if it is there.
   void erase(Face_handle f);
-  // The first face and its stored quality; the queue is not empty.
-  Face_handle front(Quality& q) const;
+  // The first face and its quality's key; the queue is not empty.
+  Face_handle front(double& key);
   // Takes the first face out; the queue is not empty.
   void pop();
   void clear();
-  bool empty() const { return bimap_.empty(); }
-  std::size_t size() const { return bimap_.size(); }
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+
+  // The key of a quality: smaller keys come first.
+  static double key_of(const Quality& q) {
+    return (q.size() > 1 ? -q.size() : q.sine()) + 0.0;
+  }
+  // A quality with the key's place in the order and the same badness.
+  static Quality quality_of(double key) {
+    return key < -1 ? Quality(0, -key) : Quality(key, 0);
+  }
 
  private:
-  struct Key {
-    Point p0;  // the point of the face's vertex 0
+  static constexpr std::uint32_t NONE = 0xffffffffu;
+  struct Item {  // a queued face
     Face_handle face;
+    std::uint32_t prev, next;  // in its group, first to last
+    std::uint32_t group;
+    std::uint32_t block, pos;  // where the face order's index holds it
   };
-  // CGAL's order of faces in its queue: by the points of vertices 0, 1, 2.
-  struct Key_order {
-    bool operator()(const Key& a, const Key& b) const;
+  struct Group {  // queued faces of one quality; empty: waits to leave the heap
+    double key;
+    std::uint32_t head, tail, size;
   };
-  using Bimap = boost::bimap<boost::bimaps::set_of<Key, Key_order>,
-                             boost::bimaps::multiset_of<Quality>>;
-  using Entry = Bimap::left_iterator;
+  struct Top {  // heap entry
+    double key;
+    std::uint32_t group;
+  };
+  struct Top_after {  // the heap's order: the smallest key on top
+    bool operator()(const Top& a, const Top& b) const { return a.key > b.key; }
+  };
+  struct Slot {  // entry of a block of the face order
+    Point p0;
+    std::uint32_t item;
+  };
+  struct Bound {  // the first key of a block
+    Point p0, p1, p2;
+  };
+  struct Cell {  // hash table cell: quality key to its live group
+    double key;
+    std::uint32_t group;
+  };
 
-  Bimap bimap_;
-  std::vector<Entry> entries_;  // by face time stamp; end() when not queued
+  std::uint32_t& item_of(Face_handle f);
+  void remove(std::uint32_t it);
+  void settle();
+  void compact();
+  // The queued face that follows f in the face order, NONE if none.
+  std::uint32_t follower(Face_handle f) const;
+  std::size_t block_at(Face_handle f) const;
+  void index(std::uint32_t it);
+  void split(std::size_t at);
+  bool slot_before(const Slot& a, const Slot& b) const;
+  // Hash table of live groups by key.
+  std::uint32_t find_group(double key) const;
+  void insert_group(double key, std::uint32_t g);
+  void erase_group(double key);
+  std::size_t cell_of(double key) const;
+
+  std::vector<std::uint32_t> item_by_stamp_;  // by face time stamp
+  std::vector<Item> items_;
+  std::vector<std::uint32_t> free_items_;
+  std::vector<Group> groups_;
+  std::vector<std::uint32_t> free_groups_;
+  std::vector<Top> heap_;
+  std::size_t dead_ = 0;  // empty groups in the heap
+  std::vector<Cell> cells_;
+  std::size_t n_groups_ = 0;  // live groups
+  std::vector<std::vector<Slot>> blocks_;
+  std::vector<std::uint32_t> free_blocks_;
+  std::vector<std::uint32_t> order_;  // block ids in the face order
+  std::vector<Bound> bounds_;         // bounds_[j]: first key of block order_[j], j > 0
+  std::size_t size_ = 0;
 };
 
 // Whether engines built from now on keep their bad faces in CGAL's own queue
@@ -89,9 +151,9 @@ class QueuedFacesBase
   }
   Face_handle get_next_element_impl() {
     if (cgal_) return Base::get_next_element_impl();
-    Quality q;
-    Face_handle f = queue_.front(q);
-    this->current_badness = this->is_bad(q);
+    double key;
+    Face_handle f = queue_.front(key);
+    this->current_badness = this->is_bad(FaceQueue::quality_of(key));
     return f;
   }
   void pop_next_element_impl() {
@@ -137,3 +199,34 @@ class QueuedFacesBase
   const bool cgal_;
   FaceQueue queue_;
 };
+
+// CDT::propagating_flip(f, i) as CGAL 5.5.1 makes it, flip for flip, except
+// that the face each flip changes leaves the face level's queue first: a
+// queued face must not change its vertices, on which both queues order it.
+// The face f, at the vertex the flips turn towards, is out of the queue.
+template <typename Level>
+void flip_out_of_queue(CDT& tr, Level& faces, Face_handle f, int i, int depth = 0) {
+  if (!tr.is_flipable(f, i)) return;
+  if (depth == 100) {
+    // CGAL's non_recursive_propagating_flip.
+    std::vector<Edge> edges{Edge(f, i)};
+    const Vertex_handle vp = f->vertex(i);
+    while (!edges.empty()) {
+      f = edges.back().first;
+      i = edges.back().second;
+      const Face_handle ni = f->neighbor(i);
+      faces.remove_bad_face(ni);
+      tr.flip(f, i);
+      if (!tr.is_flipable(f, i)) edges.pop_back();
+      i = ni->index(vp);
+      if (tr.is_flipable(ni, i)) edges.push_back(Edge(ni, i));
+    }
+    return;
+  }
+  const Face_handle ni = f->neighbor(i);
+  faces.remove_bad_face(ni);
+  tr.flip(f, i);
+  flip_out_of_queue(tr, faces, f, i, depth + 1);
+  i = ni->index(f->vertex(i));
+  flip_out_of_queue(tr, faces, ni, i, depth + 1);
+}

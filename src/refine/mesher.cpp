@@ -155,7 +155,7 @@ void Mesher::split_at_vertex(const Edge& e, Vertex_handle c) {
   } while (++fc != done);
   g->set_constraint(gi, false);
   far->set_constraint(tr_.tds().mirror_index(g, gi), false);
-  flip_away_from(c, g);
+  flip_out_of_queue(tr_, faces_level_, g, gi);
   // The faces now at c that were not there are on the far side of a-c-b.
   fc = tr_.incident_faces(c);
   done = fc;
@@ -166,30 +166,6 @@ void Mesher::split_at_vertex(const Edge& e, Vertex_handle c) {
   } while (++fc != done);
   edges_level_.after_insertion(c, null_visitor_);
   faces_level_.compute_new_bad_faces(c);
-}
-
-// CGAL's propagating flip after an insertion at c, from the edge opposite c in
-// f, with one difference: the queue of bad faces is ordered by the faces'
-// vertices, so a face whose vertices a flip changes leaves the queue first
-// (left in, it would break the queue's order, and later removals would miss
-// faces that must go). Every face a flip makes lies at c, where the caller
-// examines the faces again.
-void Mesher::flip_away_from(Vertex_handle c, Face_handle f) {
-  // Depth first, in the order of CGAL's recursion: the face first, then its
-  // former neighbour.
-  std::vector<Face_handle> todo{f};
-  while (!todo.empty()) {
-    Face_handle h = todo.back();
-    todo.pop_back();
-    int i;
-    if (!h->has_vertex(c, i) || !tr_.is_flipable(h, i)) continue;
-    const Face_handle n = h->neighbor(i);
-    faces_level_.remove_bad_face(h);
-    faces_level_.remove_bad_face(n);
-    tr_.flip(h, i);
-    todo.push_back(n);
-    todo.push_back(h);
-  }
 }
 
 // Only a circumcenter that no constrained edge stopped comes here: one that

@@ -87,8 +87,6 @@ class Mesher : public Engine {
   Vertex_handle vertex_almost_on(const Edge& e) const;
   // Splits the constrained edge e at the existing vertex c.
   void split_at_vertex(const Edge& e, Vertex_handle c);
-  // Flips the edges opposite c that are not Delaunay, from the one in f on.
-  void flip_away_from(Vertex_handle c, Face_handle f);
   // Whether the star of p over the zone would consist of counterclockwise faces.
   bool star_is_valid(const Point& p, const Zone& zone) const;
   // Whether p lies strictly outside the convex hull, beyond an infinite face
