@@ -126,7 +126,8 @@ struct DiagnosisState {
     n_circumcenter_outside += v.outside;
     if (type == CDT::FACE && !cdt.is_infinite(g)) {
       v.located = g;
-      located_in.emplace(key(g), f);
+      // A face that holds its own circumcenter is judged afresh when it changes.
+      if (g != f) located_in.emplace(key(g), f);
     } else {
       relocate.push_back(f);
     }
