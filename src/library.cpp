@@ -17,6 +17,7 @@
 #include "mesh/constraint_numbers.cpp"
 #include "mesh/ids.cpp"
 #include "mesh/interpolate.cpp"
+#include "mesh/snapshot_update.cpp"
 #include "mesh/points.cpp"
 #include "mesh/segments.cpp"
 #include "mesh/removal.cpp"

@@ -33,3 +33,8 @@ void test_fault_point(Mesh& mesh) {
   }
   throw std::logic_error("forced failure (test hook)");
 }
+
+bool test_full_pass() {
+  const char* setting = std::getenv("VORABEL_TEST_FULL_PASS");
+  return setting != nullptr && *setting != '\0';
+}

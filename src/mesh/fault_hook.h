@@ -14,3 +14,10 @@ void arm_test_fault();
 
 // Called before each change of the triangulation that CGAL may fail part-way.
 void test_fault_point(Mesh& mesh);
+
+// TEST HOOK, not a setting: true when the environment variable
+// VORABEL_TEST_FULL_PASS is set and not empty. Then every refinement run
+// diagnoses the whole domain and copies the whole triangulation into its
+// snapshot, as the first run of an engine does, instead of carrying them
+// over from the run before; the package's tests compare the two ways.
+bool test_full_pass();

@@ -3,6 +3,7 @@
 #include "refine/diagnosis.h"
 
 #include "refine/criteria.h"
+#include "mesh/fault_hook.h"
 #include "refine/mesher.h"
 
 #include <algorithm>
@@ -42,14 +43,6 @@ bool has_sharp_corner(const CDT& cdt, Vertex_handle v, double threshold,
 
 const void* key(Face_handle f) { return &*f; }
 const void* key(Vertex_handle v) { return &*v; }
-
-// TEST HOOK, not a setting: with VORABEL_TEST_FULL_DIAGNOSIS set to a
-// non-empty value, every run diagnoses the whole domain afresh, as the first
-// run of an engine does. The package's tests compare the two ways.
-bool full_pass_forced() {
-  const char* setting = std::getenv("VORABEL_TEST_FULL_DIAGNOSIS");
-  return setting != nullptr && *setting != '\0';
-}
 
 }  // namespace
 
@@ -133,7 +126,8 @@ struct DiagnosisState {
     n_circumcenter_outside += v.outside;
     if (type == CDT::FACE && !cdt.is_infinite(g)) {
       v.located = g;
-      located_in.emplace(key(g), f);
+      // A face that holds its own circumcenter is judged afresh when it changes.
+      if (g != f) located_in.emplace(key(g), f);
     } else {
       relocate.push_back(f);
     }
@@ -264,14 +258,13 @@ struct DiagnosisState {
 
 void diagnose_unrefined(Mesh& mesh) {
   Mesher& engine = engine_of(mesh);
-  std::vector<Vertex_handle> split = engine.take_split_vertices();
-  if (full_pass_forced() || !engine.diagnosis) {
+  if (test_full_pass() || !engine.diagnosis) {
     engine.diagnosis.reset();
     auto state = std::make_shared<DiagnosisState>(mesh);
     state->full_pass();
     engine.diagnosis = state;
   } else {
-    engine.diagnosis->update(split);
+    engine.diagnosis->update(engine.split_vertices());
   }
   const DiagnosisState& s = *engine.diagnosis;
   mesh.n_bad = s.n_bad;

@@ -2,8 +2,10 @@
 #include "refine/driver.h"
 
 #include "mesh/domain.h"
+#include "mesh/fault_hook.h"
 #include "mesh/guard.h"
 #include "mesh/ids.h"
+#include "mesh/snapshot_update.h"
 #include "refine/criteria.h"
 #include "refine/diagnosis.h"
 #include "refine/domain_setup.h"
@@ -62,9 +64,39 @@ void restore_status(Mesh& m, const RunStatus& s) {
   m.refined = s.refined;
 }
 
+// The next run's snapshot is this mesh as the run leaves it: the run's own
+// snapshot brought up to date with the faces the run changed, kept by the
+// engine, which only that run can change before the next one starts.
+void carry_snapshot(Mesh& mesh, Snapshot& snapshot, std::size_t first_new) {
+  Mesher& engine = engine_of(mesh);
+  if (!snapshot.valid || test_full_pass()) return;
+  if (!engine.carried_snapshot) {
+    auto carried = std::make_shared<CarriedSnapshot>();
+    if (!start_carrying(*carried, snapshot, first_new)) return;
+    engine.carried_snapshot = carried;
+  } else {
+    engine.carried_snapshot->snapshot.copy.swap(snapshot.copy);
+    engine.carried_snapshot->snapshot.valid = true;
+  }
+  if (!update_carried(*engine.carried_snapshot, mesh, first_new, engine.split_vertices()))
+    engine.carried_snapshot.reset();
+}
+
+// Takes the snapshot that the engine carried over from the last run; false
+// when there is none.
+bool resume_snapshot(Mesh& mesh, Snapshot& snapshot) {
+  if (!mesh.mesher || !engine_of(mesh).carried_snapshot) return false;
+  CarriedSnapshot& carried = *engine_of(mesh).carried_snapshot;
+  if (!carried.snapshot.valid) return false;
+  snapshot.copy.swap(carried.snapshot.copy);
+  snapshot.valid = true;
+  carried.snapshot.valid = false;
+  return true;
+}
+
 // Sets up the engine, inserts up to `budget` points and does the bookkeeping
 // of a completed run; the status fields are written only at its end.
-std::int32_t run_engine(Mesh& mesh, std::int32_t budget, const Snapshot& snapshot,
+std::int32_t run_engine(Mesh& mesh, std::int32_t budget, Snapshot& snapshot,
                         const ProgressFn& progress) {
   set_up_domain(mesh);
   Mesher& engine = engine_of(mesh);
@@ -94,9 +126,12 @@ std::int32_t run_engine(Mesh& mesh, std::int32_t budget, const Snapshot& snapsho
       last = now;
     }
   }
+  const std::size_t first_new = mesh.vertex_by_id.size();
   const std::int32_t inserted = assign_missing_ids(mesh, snapshot, ORIGIN_STEINER);
   mesh.n_bad = mesh.n_short_edges = mesh.n_sharp_corner = mesh.n_circumcenter_outside = 0;
   if (mesh.cdt.dimension() == 2) diagnose_unrefined(mesh);
+  if (budget_hit) carry_snapshot(mesh, snapshot, first_new);
+  engine.forget_split_vertices();
   mesh.n_inserted = inserted;
   mesh.budget_hit = budget_hit;
   mesh.stalled = stalled;
@@ -138,7 +173,7 @@ std::int32_t run_refinement(Mesh& mesh, std::int32_t budget, const ProgressFn& p
   SizingCallScope sizing_call(*mesh.criteria.sizing);
   const RunStatus previous = status_of(mesh);
   Snapshot snapshot;
-  take_snapshot(mesh, snapshot);
+  if (!resume_snapshot(mesh, snapshot)) take_snapshot(mesh, snapshot);
   try {
     return run_engine(mesh, budget, snapshot, progress);
   } catch (...) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 struct DiagnosisState;
+struct CarriedSnapshot;
 
 // CGAL's edge level with clusters, except on an edge whose midpoint rounds onto
 // one of its ends: CGAL's cluster split point then steps along a vector that
@@ -67,13 +68,17 @@ class Mesher : public Engine {
   // when no work remains.
   bool step();
 
-  // Existing vertices at which a constrained edge was split since the last
-  // call. Every face the engine changes is incident to one of them or to a
-  // vertex it inserted; the diagnosis goes by that.
-  std::vector<Vertex_handle> take_split_vertices() { return std::move(split_vertices_); }
+  // Existing vertices at which a constrained edge was split since the end of
+  // the last run. Every face the engine changes is incident to one of them or
+  // to a vertex it inserted; the diagnosis and the carried snapshot go by that.
+  const std::vector<Vertex_handle>& split_vertices() const { return split_vertices_; }
+  // Called at the end of a run.
+  void forget_split_vertices() { split_vertices_.clear(); }
   // What the diagnosis found at its last pass over this engine's domain;
   // null until its first pass. Lives and dies with the engine.
   std::shared_ptr<DiagnosisState> diagnosis;
+  // The snapshot for the next run, when the last one ended on its budget.
+  std::shared_ptr<CarriedSnapshot> carried_snapshot;
 
  private:
   using Zone = CGAL::Triangulation_mesher_level_traits_2<CDT>::Zone;

@@ -1,12 +1,14 @@
-# The diagnosis of a run examines only the faces that runs of the same engine
-# changed; its counts must be those of a pass over the whole domain, which the
-# test hook forces on every run.
+# A run of an engine that continues the last one carries over what that run
+# left: the diagnosis examines only the faces the runs changed, and the
+# snapshot is the last one brought up to date. The counts and the
+# interpolated values must be those of a fresh pass and a fresh copy, which
+# the test hook forces on every run.
 
-with_full_diagnosis <- function(code) {
-  old <- Sys.getenv("VORABEL_TEST_FULL_DIAGNOSIS", unset = NA)
-  Sys.setenv(VORABEL_TEST_FULL_DIAGNOSIS = "1")
-  on.exit(if (is.na(old)) Sys.unsetenv("VORABEL_TEST_FULL_DIAGNOSIS") else
-    Sys.setenv(VORABEL_TEST_FULL_DIAGNOSIS = old))
+with_full_pass <- function(code) {
+  old <- Sys.getenv("VORABEL_TEST_FULL_PASS", unset = NA)
+  Sys.setenv(VORABEL_TEST_FULL_PASS = "1")
+  on.exit(if (is.na(old)) Sys.unsetenv("VORABEL_TEST_FULL_PASS") else
+    Sys.setenv(VORABEL_TEST_FULL_PASS = old))
   force(code)
 }
 
@@ -49,7 +51,7 @@ test_that("after every step the diagnosis counts equal a full pass", {
     a <- case$build()
     b <- case$build()
     do.call(vora_refine, c(list(a$mesh, steps = case$step, progress = FALSE), a$args))
-    with_full_diagnosis(
+    with_full_pass(
       do.call(vora_refine, c(list(b$mesh, steps = case$step, progress = FALSE), b$args)))
     steps <- 0
     repeat {
@@ -58,7 +60,7 @@ test_that("after every step the diagnosis counts equal a full pass", {
       expect_identical(ua, ub, info = paste(case$name, "after step", steps))
       if (!ua[["budgetHit"]]) break
       vora_step(a$mesh, case$step, progress = FALSE)
-      with_full_diagnosis(vora_step(b$mesh, case$step, progress = FALSE))
+      with_full_pass(vora_step(b$mesh, case$step, progress = FALSE))
       steps <- steps + 1
     }
     expect_gt(steps, 3)
@@ -79,4 +81,50 @@ test_that("the cases count every cause while work remains", {
     }
   }
   expect_true(all(seen[c("bad", "shortEdges", "sharpFixedCorner", "circumcenterOutside")] > 0))
+})
+
+field <- function(x, y) sin(3 * x) * cos(2 * y) + x * y
+
+snapshot_cases <- list(
+  list(name = "points and a ring, a curved field", build = function() {
+    m <- vora_mesh(c("z", "w"))
+    set.seed(7)
+    x <- runif(40, 0, 3)
+    y <- runif(40, 0, 3)
+    vora_add_points(m, x, y, data.frame(z = field(x, y), w = x^2))
+    px <- c(0.5, 2.5, 2.5, 0.5)
+    py <- c(0.5, 0.5, 2.5, 2.5)
+    vora_add_polygon(m, px, py, data.frame(z = field(px, py), w = px^2))
+    list(mesh = m, args = list(min_angle = 28, max_area = 0.01, domain = "all"))
+  }),
+  list(name = "after removals, new vertices fill old places", build = function() {
+    m <- vora_mesh("z")
+    set.seed(8)
+    x <- runif(60)
+    y <- runif(60)
+    ids <- vora_add_points(m, x, y, data.frame(z = field(x, y)))
+    vora_remove_points(m, ids[seq(2, 60, by = 3)])
+    list(mesh = m, args = list(min_angle = 25, max_area = 0.002, domain = "all"))
+  })
+)
+
+test_that("stepped runs interpolate as from a fresh snapshot of each run's start", {
+  for (case in snapshot_cases) {
+    a <- case$build()
+    b <- case$build()
+    do.call(vora_refine, c(list(a$mesh, steps = 37, progress = FALSE), a$args))
+    with_full_pass(
+      do.call(vora_refine, c(list(b$mesh, steps = 37, progress = FALSE), b$args)))
+    steps <- 0
+    repeat {
+      expect_identical(vora_tables(a$mesh), vora_tables(b$mesh),
+                       info = paste(case$name, "after step", steps))
+      if (!vora_counts(a$mesh)$unrefined[["budgetHit"]]) break
+      vora_step(a$mesh, 37, progress = FALSE)
+      with_full_pass(vora_step(b$mesh, 37, progress = FALSE))
+      steps <- steps + 1
+    }
+    expect_gt(steps, 5)
+    expect_valid_mesh(a$mesh)
+  }
 })
