@@ -74,6 +74,14 @@ cases <- list(
     vora_remove_points(m, ids[150:170])
     vora_refine(m, min_angle = 25, max_area = 0.002, domain = "all", progress = FALSE)
     m
+  },
+  size_function = function() {
+    m <- vora_mesh("z")
+    ring(m, 0, 0, 1)
+    vora_refine(m, min_angle = 25, size = function(x, y) 1e-4 + 1e-3 * x * y, steps = 3000,
+                progress = FALSE)
+    vora_step(m)
+    m
   }
 )
 holes <- function(step = Inf) {

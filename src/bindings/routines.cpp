@@ -71,21 +71,21 @@ int vora_refine_cpp(SEXP handle, double min_angle, double max_area, double min_e
                     cpp11::doubles grid_z, int domain_mode, cpp11::doubles seed_x,
                     cpp11::doubles seed_y, double steps) {
   Mesh& mesh = resolve_handle(handle);
-  RefineRequest r{min_angle,
-                  max_area,
-                  min_edge,
-                  r_size_function(size_fn),
-                  copy_of(grid_x),
-                  copy_of(grid_y),
-                  copy_of(grid_z),
-                  domain_mode,
-                  doubles_of(seed_x),
-                  doubles_of(seed_y),
-                  static_cast<std::size_t>(std::min(seed_x.size(), seed_y.size())),
-                  steps,
-                  progress_of(handle)};
+  RefineRequest request{min_angle,
+                        max_area,
+                        min_edge,
+                        r_size_function(size_fn),
+                        copy_of(grid_x),
+                        copy_of(grid_y),
+                        copy_of(grid_z),
+                        domain_mode,
+                        doubles_of(seed_x),
+                        doubles_of(seed_y),
+                        static_cast<std::size_t>(std::min(seed_x.size(), seed_y.size())),
+                        steps,
+                        progress_of(handle)};
   InterruptScope interrupts(check_r_interrupt);
-  return refine(mesh, std::move(r));
+  return refine(mesh, std::move(request));
 }
 
 int vora_remove_points_cpp(SEXP handle, cpp11::integers ids) {

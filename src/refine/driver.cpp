@@ -1,7 +1,6 @@
 // The step-wise refinement driver: domain, budget, stall guard and bookkeeping.
 #include "refine/driver.h"
 
-#include "mesh/domain.h"
 #include "mesh/fault_hook.h"
 #include "mesh/guard.h"
 #include "mesh/ids.h"
