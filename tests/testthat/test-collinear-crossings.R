@@ -26,7 +26,7 @@ max_gap_steps <- function(m) {
   worst
 }
 
-test_that("a segment from a crossing along a bundle of nearly collinear segments ends", {
+test_that("segments along a bundle of nearly collinear segments cross on both lines", {
   skip_if_not_installed("gmp")
   # Eleven points on one line in a frame of extent 1e-12, rounded off it.
   x <- c(0x1.5f0e4e94b435p-41, 0x1.60d435aeb1bbp-41, 0x1.629a1cc8af41p-41,
@@ -37,18 +37,25 @@ test_that("a segment from a crossing along a bundle of nearly collinear segments
          0x1.742113e6563e9p-41, 0x1.4cd355f2fd513p-41, 0x1.258597ffa463fp-41,
          0x1.fc6fb41896ed5p-42, 0x1.add43831e512dp-42, 0x1.5f38bc4b33384p-42,
          0x1.109d4064815d9p-42, 0x1.840388fb9f062p-43)
-  m <- vora_mesh()
-  id <- vora_add_points(m, x, y)
-  vora_add_segments(m, id[c(8, 8, 3, 6, 4)], id[c(6, 9, 10, 9, 8)])
-  v <- vora_vertices(m)
-  last <- max(v$id[v$origin == 1])
-  # Placing each of its crossings at a new point beside the thin faces bent
-  # the crossed segments across their neighbours, whose crossings bent those
-  # in turn, until the insertion ran out of crossings.
-  s <- vora_add_segments(m, last, id[11])
-  expect_false(is.na(s))
-  expect_valid_mesh(m)
-  expect_lte(max_gap_steps(m), 2)
-  expect_gte(vora_refine(m, min_angle = 20, progress = FALSE), 0)
-  expect_valid_mesh(m)
+  # The first crosses where an apex of the thin faces is the crossing, the
+  # second, from the last crossing made, where an end of the crossed edge is.
+  # Placing such crossings at new points beside the thin faces bent the
+  # crossed segments across their neighbours, whose crossings bent those in
+  # turn, until the insertion ran out of crossings.
+  cases <- list(list(from = c(8, 8, 3, 6, 4, 10), to = c(6, 9, 10, 9, 8, 1), last = FALSE),
+                list(from = c(8, 8, 3, 6, 4), to = c(6, 9, 10, 9, 8), last = TRUE))
+  for (case in cases) {
+    m <- vora_mesh()
+    id <- vora_add_points(m, x, y)
+    vora_add_segments(m, id[case$from], id[case$to])
+    if (case$last) {
+      v <- vora_vertices(m)
+      s <- vora_add_segments(m, max(v$id[v$origin == 1]), id[11])
+      expect_false(is.na(s))
+    }
+    expect_valid_mesh(m)
+    expect_lte(max_gap_steps(m), 2)
+    expect_gte(vora_refine(m, min_angle = 20, progress = FALSE), 0)
+    expect_valid_mesh(m)
+  }
 })
