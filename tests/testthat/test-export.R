@@ -74,6 +74,7 @@ test_that("gmsh and VTK files hold the same points and triangles", {
 })
 
 test_that("a written mesh reads back with its points, attributes and segments", {
+  skip_under_valgrind("R reads decimal numbers with long doubles")
   m <- export_mesh()
   tb <- vora_tables(m, "evenodd")
   base <- tempfile()
