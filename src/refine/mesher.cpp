@@ -150,7 +150,9 @@ void Mesher::split_at_vertex(const Edge& e, Vertex_handle c) {
   std::vector<Face_handle> before;
   auto fc = tr_.incident_faces(c), done = fc;
   do {
-    faces_level_.remove_bad_face(fc);
+    // Only finite faces are ever queued; the queue compares faces by their
+    // points, and the infinite vertex has none.
+    if (!tr_.is_infinite(fc)) faces_level_.remove_bad_face(fc);
     if (Face_handle(fc) != g) before.push_back(fc);
   } while (++fc != done);
   g->set_constraint(gi, false);

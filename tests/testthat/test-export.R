@@ -24,6 +24,7 @@ fields <- function(lines) {
 }
 
 test_that("Triangle files keep the points, attributes, triangles and segments", {
+  skip_under_valgrind("R reads decimal numbers with long doubles")
   m <- export_mesh()
   tb <- vora_tables(m, "evenodd")
   base <- tempfile()
@@ -46,6 +47,7 @@ test_that("Triangle files keep the points, attributes, triangles and segments", 
 })
 
 test_that("gmsh and VTK files hold the same points and triangles", {
+  skip_under_valgrind("R reads decimal numbers with long doubles")
   m <- export_mesh()
   tb <- vora_tables(m, "evenodd")
   v <- tb$vertices
@@ -72,6 +74,7 @@ test_that("gmsh and VTK files hold the same points and triangles", {
 })
 
 test_that("a written mesh reads back with its points, attributes and segments", {
+  skip_under_valgrind("R reads decimal numbers with long doubles")
   m <- export_mesh()
   tb <- vora_tables(m, "evenodd")
   base <- tempfile()

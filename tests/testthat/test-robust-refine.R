@@ -36,6 +36,7 @@ test_that("edge splits at 1e12 never make a clockwise face or a second vertex", 
 })
 
 test_that("a face too flat for a circumcenter is counted bad and never refined", {
+  skip_under_valgrind("the face's orientation needs directed rounding")
   x <- c(0.22278599441051483, 0.83023966872133315, 0.33767029573209584)
   m <- vora_mesh()
   vora_add_points(m, x, x * 0.7071067811865476)

@@ -131,10 +131,13 @@ random_refine <- function(frame, nv) {
   min_angle <- pick(c(0, 10, 20, 25, 30))
   # Refinement is sure to end only up to about 20.7 degrees; above, a small
   # input angle (a wedge between two segments from one vertex) is filled for
-  # ever. A run without limit stops at 3000 points: thin strips between
-  # nearly parallel segments legitimately need one point per strip width along
-  # their whole length, and every call on a mesh of 20000 vertices takes
-  # seconds to check. A mesh grown large gets small budgets.
+  # ever. A run without limit stops at 3000 points: crossings and points a few
+  # ulps beside a segment make thin strips between nearly parallel constrained
+  # edges, and as every constrained edge must be left without a vertex in its
+  # diametral circle, such a strip needs one point per strip width along its
+  # whole length (10^13 of them for a strip 10^-14 wide), whatever the angle.
+  # Every call on a mesh of 20000 vertices takes seconds to check, so a mesh
+  # grown large gets small budgets.
   if (min_angle > 20.7 && steps > 300) steps <- 300
   if (steps > 3000) steps <- 3000
   fuzz_state$min_angle <- min_angle
