@@ -1,7 +1,8 @@
-// The queue of bad faces: a heap of quality groups and an index of the face order.
+// The queue of bad faces: a heap of quality keys and an index of the face order.
 #include "refine/face_queue.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,7 +13,7 @@ bool use_cgal_face_queue() {
 
 namespace {
 
-constexpr std::size_t BLOCK_MAX = 512;  // a block is split beyond this
+constexpr std::size_t BLOCK_MAX = 512;  // a block is split when it holds this many
 
 // CGAL's face order (Refine_faces_base::Face_compare) on faces whose vertex-0
 // points are given: the points of vertices 0, 1, 2 in turn.
@@ -42,51 +43,46 @@ std::uint32_t take(std::vector<T>& pool, std::vector<std::uint32_t>& freed) {
 std::uint32_t& FaceQueue::item_of(Face_handle f) {
   const std::size_t i = f->time_stamp();
   if (i >= item_by_stamp_.size())
-    item_by_stamp_.resize(std::max(i + 1, 2 * item_by_stamp_.size()), NONE);
+    item_by_stamp_.resize(std::max(i + 1, item_by_stamp_.size() * 3 / 2), NONE);
   return item_by_stamp_[i];
 }
 
 void FaceQueue::push(Face_handle f, const Quality& q) {
-  std::uint32_t& slot = item_of(f);
-  if (slot != NONE) return;
+  if (item_of(f) != NONE) return;
   const double key = key_of(q);
-  std::uint32_t g = find_group(key);
+  std::size_t c = find_cell(key);
   // Where the face goes among the faces of its quality: before `at`, or last.
   std::uint32_t at = NONE;
-  if (g != NONE) {
+  if (c != NPOS) {
     const std::uint32_t p = follower(f);
     if (p != NONE) {
-      const double pk = groups_[items_[p].group].key;
-      if (pk == key) {
+      if (items_[p].key == key) {
         at = p;
-      } else if (pk < key) {
-        at = groups_[g].head;
+      } else if (items_[p].key < key) {
+        at = cells_[c].head;
       }
     }
   } else {
-    g = take(groups_, free_groups_);
-    groups_[g] = Group{key, NONE, NONE, 0};
-    insert_group(key, g);
-    heap_.push_back(Top{key, g});
-    std::push_heap(heap_.begin(), heap_.end(), Top_after());
+    c = insert_cell(key);
+    heap_.push_back(key);
+    std::push_heap(heap_.begin(), heap_.end(), std::greater<double>());
   }
   const std::uint32_t it = take(items_, free_items_);
-  Group& grp = groups_[g];
   Item& item = items_[it];
+  Cell& cell = cells_[c];
   item.face = f;
-  item.group = g;
+  item.key = key;
   if (at == NONE) {
-    item.prev = grp.tail;
+    item.prev = cell.tail;
     item.next = NONE;
-    (grp.tail == NONE ? grp.head : items_[grp.tail].next) = it;
-    grp.tail = it;
+    (cell.tail == NONE ? cell.head : items_[cell.tail].next) = it;
+    cell.tail = it;
   } else {
     item.prev = items_[at].prev;
     item.next = at;
-    (item.prev == NONE ? grp.head : items_[item.prev].next) = it;
+    (item.prev == NONE ? cell.head : items_[item.prev].next) = it;
     items_[at].prev = it;
   }
-  ++grp.size;
   index(it);
   item_of(f) = it;
   ++size_;
@@ -99,12 +95,14 @@ void FaceQueue::erase(Face_handle f) {
 
 void FaceQueue::remove(std::uint32_t it) {
   Item& item = items_[it];
-  Group& grp = groups_[item.group];
-  (item.prev == NONE ? grp.head : items_[item.prev].next) = item.next;
-  (item.next == NONE ? grp.tail : items_[item.next].prev) = item.prev;
-  if (--grp.size == 0) {
-    erase_group(grp.key);
-    ++dead_;
+  if (item.prev == NONE || item.next == NONE) {
+    const std::size_t c = find_cell(item.key);
+    (item.prev == NONE ? cells_[c].head : items_[item.prev].next) = item.next;
+    (item.next == NONE ? cells_[c].tail : items_[item.next].prev) = item.prev;
+    if (cells_[c].head == NONE) erase_cell(c);
+  } else {
+    items_[item.prev].next = item.next;
+    items_[item.next].prev = item.prev;
   }
   std::vector<Slot>& block = blocks_[item.block];
   const std::uint32_t moved = block.back().item;
@@ -124,53 +122,41 @@ void FaceQueue::remove(std::uint32_t it) {
   item_by_stamp_[item.face->time_stamp()] = NONE;
   free_items_.push_back(it);
   --size_;
-  if (dead_ > 4096 && dead_ > heap_.size() / 2) compact();
+  if (heap_.size() > 4096 && heap_.size() > 2 * n_cells_) compact();
 }
 
 void FaceQueue::settle() {
-  while (groups_[heap_.front().group].size == 0) {
-    free_groups_.push_back(heap_.front().group);
-    std::pop_heap(heap_.begin(), heap_.end(), Top_after());
+  while (find_cell(heap_.front()) == NPOS) {
+    std::pop_heap(heap_.begin(), heap_.end(), std::greater<double>());
     heap_.pop_back();
-    --dead_;
   }
 }
 
 void FaceQueue::compact() {
-  std::size_t n = 0;
-  for (const Top& t : heap_) {
-    if (groups_[t.group].size == 0) {
-      free_groups_.push_back(t.group);
-    } else {
-      heap_[n++] = t;
-    }
-  }
-  heap_.resize(n);
-  std::make_heap(heap_.begin(), heap_.end(), Top_after());
-  dead_ = 0;
+  heap_.clear();
+  for (const Cell& c : cells_)
+    if (c.head != NONE) heap_.push_back(c.key);
+  std::make_heap(heap_.begin(), heap_.end(), std::greater<double>());
 }
 
 Face_handle FaceQueue::front(double& key) {
   settle();
-  key = heap_.front().key;
-  return items_[groups_[heap_.front().group].head].face;
+  key = heap_.front();
+  return items_[cells_[find_cell(key)].head].face;
 }
 
 void FaceQueue::pop() {
   settle();
-  remove(groups_[heap_.front().group].head);
+  remove(cells_[find_cell(heap_.front())].head);
 }
 
 void FaceQueue::clear() {
   item_by_stamp_.clear();
   items_.clear();
   free_items_.clear();
-  groups_.clear();
-  free_groups_.clear();
   heap_.clear();
-  dead_ = 0;
-  cells_.assign(1024, Cell{0, NONE});
-  n_groups_ = 0;
+  cells_.assign(1024, Cell{0, NONE, NONE});
+  n_cells_ = 0;
   blocks_.assign(1, std::vector<Slot>());
   free_blocks_.clear();
   order_.assign(1, 0);
@@ -213,7 +199,8 @@ void FaceQueue::index(std::uint32_t it) {
   item.block = order_[j];
   item.pos = static_cast<std::uint32_t>(block.size());
   block.push_back(Slot{item.face->vertex(0)->point(), it});
-  if (block.size() > BLOCK_MAX) split(j);
+  // Split at a power of two, so that no block's storage grows beyond it.
+  if (block.size() == BLOCK_MAX) split(j);
 }
 
 void FaceQueue::split(std::size_t j) {
@@ -256,51 +243,53 @@ std::uint32_t FaceQueue::follower(Face_handle f) const {
   return best == nullptr ? NONE : best->item;
 }
 
-// Hash table of live groups: open addressing with linear probing, at most
-// half full; erasing shifts the following cells back.
+// Hash table of the qualities that have faces: open addressing with linear
+// probing, at most three quarters full; erasing shifts the following cells of
+// the run back.
 
-std::size_t FaceQueue::cell_of(double key) const {
+std::size_t FaceQueue::home_of(double key) const {
   std::uint64_t bits;
   std::memcpy(&bits, &key, sizeof bits);
   bits *= 0x9E3779B97F4A7C15ull;
   return static_cast<std::size_t>(bits ^ (bits >> 29)) & (cells_.size() - 1);
 }
 
-std::uint32_t FaceQueue::find_group(double key) const {
-  for (std::size_t i = cell_of(key);; i = (i + 1) & (cells_.size() - 1)) {
+std::size_t FaceQueue::find_cell(double key) const {
+  for (std::size_t i = home_of(key);; i = (i + 1) & (cells_.size() - 1)) {
     const Cell& c = cells_[i];
-    if (c.group == NONE) return NONE;
-    if (c.key == key) return c.group;
+    if (c.head == NONE) return NPOS;
+    if (c.key == key) return i;
   }
 }
 
-void FaceQueue::insert_group(double key, std::uint32_t g) {
-  if (2 * (n_groups_ + 1) > cells_.size()) {
-    std::vector<Cell> old(2 * cells_.size(), Cell{0, NONE});
+std::size_t FaceQueue::insert_cell(double key) {
+  if (4 * (n_cells_ + 1) > 3 * cells_.size()) {
+    std::vector<Cell> old(2 * cells_.size(), Cell{0, NONE, NONE});
     old.swap(cells_);
-    n_groups_ = 0;
-    for (const Cell& c : old)
-      if (c.group != NONE) insert_group(c.key, c.group);
+    for (const Cell& c : old) {
+      if (c.head == NONE) continue;
+      std::size_t i = home_of(c.key);
+      while (cells_[i].head != NONE) i = (i + 1) & (cells_.size() - 1);
+      cells_[i] = c;
+    }
   }
-  std::size_t i = cell_of(key);
-  while (cells_[i].group != NONE) i = (i + 1) & (cells_.size() - 1);
-  cells_[i] = Cell{key, g};
-  ++n_groups_;
+  std::size_t i = home_of(key);
+  while (cells_[i].head != NONE) i = (i + 1) & (cells_.size() - 1);
+  // Head and tail are set by the caller, which links the first face.
+  cells_[i] = Cell{key, NONE, NONE};
+  ++n_cells_;
+  return i;
 }
 
-void FaceQueue::erase_group(double key) {
+void FaceQueue::erase_cell(std::size_t i) {
   const std::size_t mask = cells_.size() - 1;
-  std::size_t i = cell_of(key);
-  while (cells_[i].key != key || cells_[i].group == NONE) i = (i + 1) & mask;
-  // Backward shift: move later cells of the run into the hole where their
-  // probe would find them.
-  for (std::size_t j = (i + 1) & mask; cells_[j].group != NONE; j = (j + 1) & mask) {
-    const std::size_t home = cell_of(cells_[j].key);
+  for (std::size_t j = (i + 1) & mask; cells_[j].head != NONE; j = (j + 1) & mask) {
+    const std::size_t home = home_of(cells_[j].key);
     if (((j - home) & mask) >= ((j - i) & mask)) {
       cells_[i] = cells_[j];
       i = j;
     }
   }
-  cells_[i] = Cell{0, NONE};
-  --n_groups_;
+  cells_[i] = Cell{0, NONE, NONE};
+  --n_cells_;
 }

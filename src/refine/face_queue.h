@@ -20,13 +20,13 @@
 //   - first of its quality when P's quality comes before its own,
 //   - last of its quality when P's comes after, or when no face follows.
 // Faces of equal quality are rare (a few in a hundred), so this queue keeps
-// the qualities in a heap of groups of equal quality, each group a list in
-// CGAL's order, and answers "which face follows" from an index of the face
-// order that is cheap to keep: blocks of up to a few hundred faces between
-// fixed bounds, searched only when the new face's quality group is not
-// empty. A quality is its place in the order, one double (Quality's order is
-// that of the key below); qualities are never NaN for finite coordinates
-// below about 1e75.
+// the qualities in a heap of keys, the faces of each quality in a list in
+// CGAL's order (found through a hash table by key), and answers "which face
+// follows" from an index of the face order that is cheap to keep: blocks of
+// up to a few hundred faces between fixed bounds, searched only when the new
+// face's quality already has faces. A quality is its place in the order, one double
+// (Quality's order is that of the key below); qualities are never NaN for finite
+// coordinates below about 1e75.
 //
 // Faces are known by their slot's time stamp, which stays with the slot
 // while the face lives. Faces are never freed while an engine lives
@@ -61,20 +61,9 @@ class FaceQueue {
   static constexpr std::uint32_t NONE = 0xffffffffu;
   struct Item {  // a queued face
     Face_handle face;
-    std::uint32_t prev, next;  // in its group, first to last
-    std::uint32_t group;
+    double key;                // its quality's key
+    std::uint32_t prev, next;  // among the faces of its quality, first to last
     std::uint32_t block, pos;  // where the face order's index holds it
-  };
-  struct Group {  // queued faces of one quality; empty: waits to leave the heap
-    double key;
-    std::uint32_t head, tail, size;
-  };
-  struct Top {  // heap entry
-    double key;
-    std::uint32_t group;
-  };
-  struct Top_after {  // the heap's order: the smallest key on top
-    bool operator()(const Top& a, const Top& b) const { return a.key > b.key; }
   };
   struct Slot {  // entry of a block of the face order
     Point p0;
@@ -83,13 +72,14 @@ class FaceQueue {
   struct Bound {  // the first key of a block
     Point p0, p1, p2;
   };
-  struct Cell {  // hash table cell: quality key to its live group
+  struct Cell {  // hash table cell: a quality key and its faces; head NONE: empty
     double key;
-    std::uint32_t group;
+    std::uint32_t head, tail;
   };
 
   std::uint32_t& item_of(Face_handle f);
   void remove(std::uint32_t it);
+  // Drops heap entries whose quality has no face left; the queue is not empty.
   void settle();
   void compact();
   // The queued face that follows f in the face order, NONE if none.
@@ -98,21 +88,21 @@ class FaceQueue {
   void index(std::uint32_t it);
   void split(std::size_t at);
   bool slot_before(const Slot& a, const Slot& b) const;
-  // Hash table of live groups by key.
-  std::uint32_t find_group(double key) const;
-  void insert_group(double key, std::uint32_t g);
-  void erase_group(double key);
-  std::size_t cell_of(double key) const;
+  // Hash table of the qualities that have faces.
+  std::size_t find_cell(double key) const;  // NPOS when the key has no cell
+  std::size_t insert_cell(double key);
+  void erase_cell(std::size_t i);
+  std::size_t home_of(double key) const;
+  static constexpr std::size_t NPOS = static_cast<std::size_t>(-1);
 
   std::vector<std::uint32_t> item_by_stamp_;  // by face time stamp
   std::vector<Item> items_;
   std::vector<std::uint32_t> free_items_;
-  std::vector<Group> groups_;
-  std::vector<std::uint32_t> free_groups_;
-  std::vector<Top> heap_;
-  std::size_t dead_ = 0;  // empty groups in the heap
+  // Keys of the qualities, the smallest on top; a key may be there more than
+  // once, and stays until it comes to the top after its faces have gone.
+  std::vector<double> heap_;
   std::vector<Cell> cells_;
-  std::size_t n_groups_ = 0;  // live groups
+  std::size_t n_cells_ = 0;
   std::vector<std::vector<Slot>> blocks_;
   std::vector<std::uint32_t> free_blocks_;
   std::vector<std::uint32_t> order_;  // block ids in the face order
