@@ -118,22 +118,24 @@ for (n in c(1e5, 1e6)) {
   rm(one)
 }
 
-cat("\nstepped refinement with one attribute: steps of 1e4 until done against one run\n")
+cat("\nstepped refinement: steps of 1e4 until done against one run, without and with an attribute\n")
 for (n in c(1e5, 6.3e5)) {
   area <- 10000 / n
-  one <- holes_mesh("z")
-  t_one <- time(vora_refine(one$mesh, min_angle = 20.7, max_area = area, holes = one$seeds,
-                            progress = FALSE))
-  h <- holes_mesh("z")
-  t_steps <- time({
-    vora_refine(h$mesh, min_angle = 20.7, max_area = area, holes = h$seeds, steps = 1e4,
-                progress = FALSE)
-    while (vora_counts(h$mesh)$unrefined[["budgetHit"]]) vora_step(h$mesh, 1e4)
-  })
-  cat(sprintf("%8d faces: one run %.3f s, steps %.3f s (%.2fx), same tables %s\n",
-              vora_counts(one$mesh)$faces, t_one, t_steps, t_steps / t_one,
-              identical(vora_tables(one$mesh), vora_tables(h$mesh))))
-  rm(one, h)
+  for (attrs in list(character(), "z")) {
+    one <- holes_mesh(attrs)
+    t_one <- time(vora_refine(one$mesh, min_angle = 20.7, max_area = area, holes = one$seeds,
+                              progress = FALSE))
+    h <- holes_mesh(attrs)
+    t_steps <- time({
+      vora_refine(h$mesh, min_angle = 20.7, max_area = area, holes = h$seeds, steps = 1e4,
+                  progress = FALSE)
+      while (vora_counts(h$mesh)$unrefined[["budgetHit"]]) vora_step(h$mesh, 1e4)
+    })
+    cat(sprintf("%8d faces, %d attributes: one run %.3f s, steps %.3f s (%.2fx), same tables %s\n",
+                vora_counts(one$mesh)$faces, length(attrs), t_one, t_steps, t_steps / t_one,
+                identical(vora_tables(one$mesh), vora_tables(h$mesh))))
+    rm(one, h)
+  }
 }
 
 cat("\nmemory: peak resident size per face, vorabel run in a fresh R process vs the CGAL baseline\n")

@@ -93,6 +93,9 @@ bool update_carried(CarriedSnapshot& carried, const Mesh& mesh, std::size_t firs
   std::vector<unsigned char> moved(slots + 1, 0);
   for (Vertex_handle v : movers) moved[v->info().id] = 1;
   const std::vector<Face_handle> faces = faces_around(cdt, movers, moved);
+  // Patching costs several times more per face than copying does: when the
+  // run changed much of the mesh, a fresh copy is the cheaper way.
+  if (8 * faces.size() > s.tds().number_of_faces()) return false;
   std::unordered_map<const void*, std::size_t> index_of;  // the changed faces
   index_of.reserve(2 * faces.size());
   for (std::size_t k = 0; k < faces.size(); ++k) index_of.emplace(addr(faces[k]), k);

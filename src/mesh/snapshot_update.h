@@ -30,6 +30,7 @@ bool start_carrying(CarriedSnapshot& carried, Snapshot& snapshot, std::size_t sl
 // nothing else. The copy equals one that take_snapshot would make: same
 // vertices in the same order, same faces with the same vertex order and
 // neighbours, same face of every vertex. False, with the snapshot unchanged,
-// when the change is not of that kind.
+// when the change is not of that kind, or so large that a fresh copy is
+// cheaper.
 bool update_carried(CarriedSnapshot& carried, const Mesh& mesh, std::size_t first_new,
                     const std::vector<Vertex_handle>& split);

@@ -112,16 +112,16 @@ test_that("stepped runs interpolate as from a fresh snapshot of each run's start
   for (case in snapshot_cases) {
     a <- case$build()
     b <- case$build()
-    do.call(vora_refine, c(list(a$mesh, steps = 37, progress = FALSE), a$args))
+    do.call(vora_refine, c(list(a$mesh, steps = 12, progress = FALSE), a$args))
     with_full_pass(
-      do.call(vora_refine, c(list(b$mesh, steps = 37, progress = FALSE), b$args)))
+      do.call(vora_refine, c(list(b$mesh, steps = 12, progress = FALSE), b$args)))
     steps <- 0
     repeat {
       expect_identical(vora_tables(a$mesh), vora_tables(b$mesh),
                        info = paste(case$name, "after step", steps))
       if (!vora_counts(a$mesh)$unrefined[["budgetHit"]]) break
-      vora_step(a$mesh, 37, progress = FALSE)
-      with_full_pass(vora_step(b$mesh, 37, progress = FALSE))
+      vora_step(a$mesh, 12, progress = FALSE)
+      with_full_pass(vora_step(b$mesh, 12, progress = FALSE))
       steps <- steps + 1
     }
     expect_gt(steps, 5)
