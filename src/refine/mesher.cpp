@@ -252,6 +252,9 @@ Mesher::Try Mesher::refine_one_edge() {
 // a vertex, the insertion guard and the conflict test can sit between its
 // calls. An upgrade of CGAL means comparing this loop with those functions.
 bool Mesher::step() {
+  // A face sent back to wait for the edges its circumcenter encroaches; met
+  // again with no try of the edge level in between, it would wait for ever.
+  Face_handle waiting;
   while (!faces_level_.is_algorithm_done()) {
     if (refine_one_edge() == Try::DONE) return true;
     if (faces_level_.no_longer_element_to_refine()) continue;
@@ -272,9 +275,12 @@ bool Mesher::step() {
       faces_level_.after_no_insertion(f, p, zone, visitor_);
       // A face that waits only for edges the guard refused would wait for
       // ever: it is dropped, as CGAL drops a face it cannot refine.
-      if (result == CGAL::CONFLICT_AND_ELEMENT_SHOULD_BE_DROPPED ||
+      if (result == CGAL::CONFLICT_AND_ELEMENT_SHOULD_BE_DROPPED || f == waiting ||
           only_refused_edges_encroached(p, zone)) {
         faces_level_.pop_next_element();
+        waiting = Face_handle();
+      } else {
+        waiting = f;
       }
       continue;
     }
