@@ -44,3 +44,18 @@ expect_valid_mesh <- function(mesh) {
   expect(length(found) == 0, paste(c("invalid mesh:", found), collapse = "\n  "))
   invisible(attr(found, "tables"))
 }
+
+# Refines without a budget and expects the run to finish on its own: neither
+# stopped by the stall guard nor by a budget, the count it returns being the
+# vertices it inserted, and the mesh whole afterwards.
+expect_refinement_finishes <- function(mesh, ...) {
+  before <- nrow(vora_vertices(mesh))
+  n <- vora_refine(mesh, ..., progress = FALSE)
+  u <- vora_counts(mesh)$unrefined
+  expect_equal(u[["stalled"]], 0L)
+  expect_equal(u[["budgetHit"]], 0L)
+  expect_equal(u[["inserted"]], n)
+  expect_equal(nrow(vora_vertices(mesh)), before + n)
+  expect_valid_mesh(mesh)
+  invisible(n)
+}

@@ -55,7 +55,7 @@ test_that("segments along a bundle of nearly collinear segments cross on both li
     }
     expect_valid_mesh(m)
     expect_lte(max_gap_steps(m), 2)
-    expect_gte(vora_refine(m, min_angle = 20, progress = FALSE), 0)
+    expect_refinement_finishes(m, min_angle = 20)
     expect_valid_mesh(m)
   }
 })

@@ -73,7 +73,7 @@ test_that("removal keeps the crossings of the live segments and makes no vertex"
     vora_remove_segments(m, rest[1:3])
     expect_crossings_of_live_segments(m)
     expect_valid_mesh(m)
-    expect_gte(vora_refine(m, min_angle = 25, max_area = 0.01, progress = FALSE), 0)
+    expect_refinement_finishes(m, min_angle = 25, max_area = 0.01)
     expect_valid_mesh(m)
   }
 })

@@ -52,7 +52,7 @@ test_that("a road across the boundary of a refined polygon leaves it as it was",
     expect_same_edges(m, before)
     expect_equal(vora_counts(m)$crossing, 0L)
     expect_equal(nrow(vora_vertices(m)), n_before + 2L, info = th)
-    expect_gte(vora_refine(m, min_angle = 30, max_area = 1, progress = FALSE), 0)
+    expect_refinement_finishes(m, min_angle = 30, max_area = 1)
     expect_sound_vertices(m)
     expect_valid_mesh(m)
   }
@@ -73,7 +73,7 @@ test_that("a road across the shared border of two refined squares leaves it as i
     vora_remove_segments(m, s)
     expect_same_edges(m, before)
     expect_equal(vora_counts(m)$crossing, 0L, info = th)
-    expect_gte(vora_refine(m, min_angle = 30, max_area = 0.005, progress = FALSE), 0)
+    expect_refinement_finishes(m, min_angle = 30, max_area = 0.005)
     expect_valid_mesh(m)
     expect_sound_vertices(m)
   }
@@ -98,7 +98,7 @@ test_that("a repeated segment runs along the edges of the first, through its cro
     expect_equal(e$count, ifelse(first$segment == 1, 2L, 1L))
     ends <- vora_input_segments(m)
     expect_equal(unname(ends[s, 1:4]), c(x[2], y[2], x[1], y[1]))
-    expect_gte(vora_refine(m, min_angle = 30, max_area = 0.001, progress = FALSE), 0)
+    expect_refinement_finishes(m, min_angle = 30, max_area = 0.001)
     expect_valid_mesh(m)
     expect_sound_vertices(m)
     # Removing the repeat leaves the first one as it was.
@@ -123,7 +123,7 @@ test_that("a crossing that rounds onto a third constraint splits it too", {
   shared <- e$x0 == big(0) & e$x1 == big(30) & e$y1 == big(0)
   expect_equal(e$count[shared], 2L)
   expect_equal(nrow(e), 5L)
-  expect_gte(vora_refine(m, min_angle = 20, min_edge = 1, progress = FALSE), 0)
+  expect_refinement_finishes(m, min_angle = 20)
   expect_valid_mesh(m)
   expect_sound_vertices(m)
 })
@@ -143,7 +143,7 @@ test_that("a crossing that rounds beside needle faces is placed at the crossing"
   e <- edge_rows(m)
   ab <- e[e$segment == 2, ]
   expect_equal(nrow(ab), 2L)
-  expect_gte(vora_refine(m, min_angle = 20, min_edge = 1, progress = FALSE), 0)
+  expect_refinement_finishes(m, min_angle = 20)
   expect_valid_mesh(m)
   expect_sound_vertices(m)
 })
