@@ -45,6 +45,7 @@ test_that("a face whose encroached edges will not be split is dropped, not tried
   # Its circumcentre encroached an edge the guard had refused and an edge
   # that CGAL's cluster rules do not split; with nothing for the edge level
   # to do, the face was tried again and again within one step.
+  skip_under_valgrind("the crossings of these segments need directed rounding")
   m <- vora_mesh()
   vora_add_points(m,
     c(0x1.00c0d9e5623d5p+39, 0x1.015606874e278p+39, 0x1.06accf19a2d4p+39,
