@@ -194,17 +194,6 @@ bool Mesher::is_refused(const Edge& e) const {
   return false;
 }
 
-bool Mesher::only_refused_edges_encroached(const Point& p, const Zone& zone) const {
-  if (refused_.empty()) return false;
-  const EdgeConforming conforming;
-  for (const Edge& e : zone.boundary_edges) {
-    if (e.first->is_constrained(e.second) && !conforming(tr_, e.first, e.second, p) &&
-        !is_refused(e))
-      return false;
-  }
-  return true;
-}
-
 Mesher::Try Mesher::refine_one_edge() {
   while (!edges_level_.no_longer_element_to_refine()) {
     Edge e = edges_level_.get_next_element();
@@ -252,13 +241,22 @@ Mesher::Try Mesher::refine_one_edge() {
 // a vertex, the insertion guard and the conflict test can sit between its
 // calls. An upgrade of CGAL means comparing this loop with those functions.
 bool Mesher::step() {
-  // A face sent back to wait for the edges its circumcenter encroaches; met
-  // again with no try of the edge level in between, it would wait for ever.
+  // The face that last waited for the edge level to split what its
+  // circumcenter encroaches.
   Face_handle waiting;
   while (!faces_level_.is_algorithm_done()) {
     if (refine_one_edge() == Try::DONE) return true;
     if (faces_level_.no_longer_element_to_refine()) continue;
     Face_handle f = faces_level_.get_next_element();
+    // The edge level had nothing to do for it: every edge it waited for was
+    // refused by the guard or, by CGAL's cluster rules, is not to be split.
+    // Tried again it would wait for ever; it is dropped, as CGAL drops a face
+    // it cannot refine.
+    if (f == waiting) {
+      faces_level_.pop_next_element();
+      waiting = Face_handle();
+      continue;
+    }
     // A face too flat for a circumcenter cannot be refined.
     Point c;
     if (!usable_circumcenter(f, c)) {
@@ -273,12 +271,8 @@ bool Mesher::step() {
     const auto result = faces_level_.test_point_conflict(p, zone);
     if (result != CGAL::NO_CONFLICT) {
       faces_level_.after_no_insertion(f, p, zone, visitor_);
-      // A face that waits only for edges the guard refused would wait for
-      // ever: it is dropped, as CGAL drops a face it cannot refine.
-      if (result == CGAL::CONFLICT_AND_ELEMENT_SHOULD_BE_DROPPED || f == waiting ||
-          only_refused_edges_encroached(p, zone)) {
+      if (result == CGAL::CONFLICT_AND_ELEMENT_SHOULD_BE_DROPPED) {
         faces_level_.pop_next_element();
-        waiting = Face_handle();
       } else {
         waiting = f;
       }

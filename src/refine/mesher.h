@@ -100,9 +100,6 @@ class Mesher : public Engine {
   // Whether the guard refused to split the constrained edge e since the last
   // insertion.
   bool is_refused(const Edge& e) const;
-  // Whether every constrained edge on the zone's boundary that p encroaches
-  // is one the guard refused to split.
-  bool only_refused_edges_encroached(const Point& p, const Zone& zone) const;
 
   CDT& tr_;
   MeshCriteria criteria_;
