@@ -1,5 +1,5 @@
 // Constraint insertion that places crossing points where both segments run.
-#include "mesh/mesh.h"  // for CDT, fail
+#include "mesh/mesh.h"  // for Triangulation, fail
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +14,9 @@ constexpr int SEARCH_STEPS = 2;
 
 // Whether p lies in the closed union of the two faces beside the edge (f, i),
 // within the span of that edge where p is on its line.
-bool beside_edge(const CDT& t, Face_handle f, int i, const Point& p) {
-  const Point& pc = f->vertex(CDT::cw(i))->point();
-  const Point& pd = f->vertex(CDT::ccw(i))->point();
+bool beside_edge(const Triangulation& t, Face_handle f, int i, const Point& p) {
+  const Point& pc = f->vertex(Triangulation::cw(i))->point();
+  const Point& pd = f->vertex(Triangulation::ccw(i))->point();
   const CGAL::Orientation side = CGAL::orientation(pc, pd, p);
   if (side == CGAL::COLLINEAR) return CGAL::collinear_are_ordered_along_line(pc, p, pd);
   if (side == CGAL::RIGHT_TURN) {
@@ -62,7 +62,8 @@ EPoint exact_crossing(const Point& pa, const Point& pb, const Point& pc,
 
 // The representable point nearest to the exact crossing x that lies beside
 // the edge (f, i), searched within SEARCH_STEPS lattice steps, or false.
-bool place_beside(const CDT& t, Face_handle f, int i, const EPoint& x, Point& best) {
+bool place_beside(const Triangulation& t, Face_handle f, int i, const EPoint& x,
+                  Point& best) {
   const Point start(CGAL::to_double(x.x()), CGAL::to_double(x.y()));
   bool found = false;
   EK::FT best_gap = 0;
@@ -118,8 +119,8 @@ EK::FT segment_gap(const Point& a, const Point& b, const Point& p) {
 
 }  // namespace
 
-bool CDT::on_constraints_through(Vertex_handle a, Vertex_handle b,
-                                 Vertex_handle v) const {
+bool Triangulation::on_constraints_through(Vertex_handle a, Vertex_handle b,
+                                           Vertex_handle v) const {
   for (auto ctx = hierarchy.contexts_begin(a, b); ctx != hierarchy.contexts_end(a, b);
        ++ctx) {
     for (auto it = ctx->vertices_begin(); it != ctx->vertices_end(); ++it) {
@@ -129,8 +130,8 @@ bool CDT::on_constraints_through(Vertex_handle a, Vertex_handle b,
   return false;
 }
 
-Vertex_handle CDT::shared_crossing(Face_handle f, int i, Vertex_handle vaa,
-                                   Vertex_handle vbb, const EPoint& x) const {
+Vertex_handle Triangulation::shared_crossing(Face_handle f, int i, Vertex_handle vaa,
+                                             Vertex_handle vbb, const EPoint& x) const {
   Vertex_handle vcc = f->vertex(cw(i)), vdd = f->vertex(ccw(i));
   const Point &pa = vaa->point(), &pb = vbb->point();
   const Point &pc = vcc->point(), &pd = vdd->point();
@@ -154,7 +155,8 @@ Vertex_handle CDT::shared_crossing(Face_handle f, int i, Vertex_handle vaa,
   return best;
 }
 
-Vertex_handle CDT::intersect(Face_handle f, int i, Vertex_handle vaa, Vertex_handle vbb) {
+Vertex_handle Triangulation::intersect(Face_handle f, int i, Vertex_handle vaa,
+                                       Vertex_handle vbb) {
   if (crossings_left_ == 0) {
     fail(
         "inserting a segment made more crossings than the mesh has edges; the "
@@ -192,7 +194,7 @@ Vertex_handle CDT::intersect(Face_handle f, int i, Vertex_handle vaa, Vertex_han
       hierarchy.split_constraint(vcc, vdd, v);
       insert_subconstraint(vcc, v);
       insert_subconstraint(v, vdd);
-      CDT_base::remove_constrained_edge(f, i);
+      CDT::remove_constrained_edge(f, i);
       return v;
     }
     // No such vertex: the representable point nearest to the crossing,
@@ -214,7 +216,7 @@ Vertex_handle CDT::intersect(Face_handle f, int i, Vertex_handle vaa, Vertex_han
   return vi;
 }
 
-bool CDT::take_out(Vertex_handle w, Vertex_handle& u, Vertex_handle& x) {
+bool Triangulation::take_out(Vertex_handle w, Vertex_handle& u, Vertex_handle& x) {
   // One constrained edge at w gives w's place in one of its constraints.
   auto ec = incident_edges(w), done = ec;
   while (!is_constrained(*ec)) {
@@ -243,11 +245,11 @@ bool CDT::take_out(Vertex_handle w, Vertex_handle& u, Vertex_handle& x) {
   for (auto& node : nodes) node.first.vl_ptr()->erase(node.second);
   // Unmarking restores the constrained Delaunay property by flips, which the
   // removal of w relies on.
-  CDT_base::remove_incident_constraints(w);
+  CDT::remove_incident_constraints(w);
   return true;
 }
 
-void CDT::join(Vertex_handle u, Vertex_handle x) {
+void Triangulation::join(Vertex_handle u, Vertex_handle x) {
   crossings_left_ = 8 * number_of_vertices() + 1024;
   try {
     insert_subconstraint(u, x);
@@ -263,17 +265,18 @@ void CDT::join(Vertex_handle u, Vertex_handle x) {
   crossings_left_ = SIZE_MAX;
 }
 
-Constraint_id CDT::insert_segment(Vertex_handle a, Vertex_handle b) {
+Constraint_id Triangulation::insert_segment(Vertex_handle a, Vertex_handle b) {
   return insert_along({a, b});
 }
 
-Constraint_id CDT::insert_along(const std::vector<Vertex_handle>& vertices) {
+Constraint_id Triangulation::insert_along(const std::vector<Vertex_handle>& vertices) {
   Constraint_id c = hierarchy.insert_constraint(vertices[0], vertices[1]);
   insert_pieces(c, vertices);
   return c;
 }
 
-void CDT::insert_pieces(Constraint_id c, const std::vector<Vertex_handle>& vertices) {
+void Triangulation::insert_pieces(Constraint_id c,
+                                  const std::vector<Vertex_handle>& vertices) {
   // Each crossing splits an edge of the triangulation, so a sound insertion
   // makes fewer crossings than the triangulation has edges, about 3n.
   crossings_left_ = 8 * number_of_vertices() + 1024;
@@ -291,7 +294,7 @@ void CDT::insert_pieces(Constraint_id c, const std::vector<Vertex_handle>& verti
   crossings_left_ = SIZE_MAX;
 }
 
-void CDT::abandon(Constraint_id c) {
+void Triangulation::abandon(Constraint_id c) {
   try {
     std::vector<Vertex_handle> vs(hierarchy.vertices_in_constraint_begin(c),
                                   hierarchy.vertices_in_constraint_end(c));
@@ -301,7 +304,7 @@ void CDT::abandon(Constraint_id c) {
       Face_handle fh;
       int k;
       if (is_edge(vs[j], vs[j + 1], fh, k) && fh->is_constrained(k)) {
-        CDT_base::remove_constrained_edge(fh, k);
+        CDT::remove_constrained_edge(fh, k);
       }
     }
   } catch (...) {

@@ -13,7 +13,7 @@ constexpr std::size_t BATCH = 64;  // faces whose neighbours are fetched togethe
 
 int crossing_cost(const Mesh& mesh, Face_handle f, int i, DepthMode mode) {
   if (!f->is_constrained(i)) return 0;
-  Vertex_handle a = f->vertex(CDT::ccw(i)), b = f->vertex(CDT::cw(i));
+  Vertex_handle a = f->vertex(Triangulation::ccw(i)), b = f->vertex(Triangulation::cw(i));
   const int k = static_cast<int>(mesh.cdt.number_of_enclosing_constraints(a, b)) -
                 count_hull_constraints(mesh, a, b);
   if (mode == DEPTH_DISTINCT) return k > 0 ? 1 : 0;
@@ -41,7 +41,7 @@ void flood_faces(std::vector<Face_handle>& front, Crosses crosses, Join join) {
 // hull constraint. Every label is at least 0 before, so -1 also says which
 // finite faces the fill has reached; the infinite faces are where it starts.
 void flood_outside(Mesh& mesh) {
-  const CDT& cdt = mesh.cdt;
+  const Triangulation& cdt = mesh.cdt;
   std::vector<Face_handle> front;
   auto fc = cdt.incident_faces(cdt.infinite_vertex()), done = fc;
   do {
@@ -51,8 +51,8 @@ void flood_outside(Mesh& mesh) {
       front,
       [&mesh](Face_handle f, int i) {
         return !f->is_constrained(i) ||
-               count_hull_constraints(mesh, f->vertex(CDT::ccw(i)),
-                                      f->vertex(CDT::cw(i))) == 0;
+               count_hull_constraints(mesh, f->vertex(Triangulation::ccw(i)),
+                                      f->vertex(Triangulation::cw(i))) == 0;
       },
       [&cdt](Face_handle n) {
         if (cdt.is_infinite(n) || n->info() == -1) return false;
@@ -75,7 +75,7 @@ int count_hull_constraints(const Mesh& mesh, Vertex_handle a, Vertex_handle b) {
 }
 
 void compute_depths(Mesh& mesh, DepthMode mode) {
-  CDT& cdt = mesh.cdt;
+  Triangulation& cdt = mesh.cdt;
   if (cdt.dimension() < 2) return;
   // Shortest paths with small integer costs, most of them 0: faces wait in a
   // bucket per tentative depth (the labels hold the running distances), and a
@@ -128,7 +128,8 @@ void compute_depths(Mesh& mesh, DepthMode mode) {
 
 void label_face_depths(Mesh& mesh) { compute_depths(mesh, DEPTH_COUNTED); }
 
-bool face_selected(const CDT& cdt, Face_handle f, std::int32_t rule, bool any_segment) {
+bool face_selected(const Triangulation& cdt, Face_handle f, std::int32_t rule,
+                   bool any_segment) {
   if (cdt.is_infinite(f)) return false;
   const int label = f->info();
   if (label < 0) return false;

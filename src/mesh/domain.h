@@ -22,7 +22,8 @@ int count_hull_constraints(const Mesh& mesh, Vertex_handle a, Vertex_handle b);
 
 // Whether a face belongs to the region that the selection rule names, given
 // whether the mesh has a live input segment (without one every rule acts as 0).
-bool face_selected(const CDT& cdt, Face_handle f, std::int32_t rule, bool any_segment);
+bool face_selected(const Triangulation& cdt, Face_handle f, std::int32_t rule,
+                   bool any_segment);
 
 // Sets the in-domain mark of f, and of every face reachable from it across
 // unconstrained edges through faces whose mark differs.

@@ -12,7 +12,7 @@
 
 namespace {
 
-using SVertex = CDT_base::Vertex_handle;
+using SVertex = CDT::Vertex_handle;
 
 // A weighted sum of attribute rows: sum of weight * value over the sources.
 struct Blend {
@@ -23,8 +23,7 @@ struct Blend {
 
 bool has_id(const SVertex& v) { return v->info().id > 0; }
 
-bool triangle_rule(CDT_base::Face_handle f, const Point& p, Blend& out,
-                   bool& degenerate) {
+bool triangle_rule(CDT::Face_handle f, const Point& p, Blend& out, bool& degenerate) {
   degenerate = false;
   const Point& p0 = f->vertex(0)->point();
   const Point& p1 = f->vertex(1)->point();
@@ -52,10 +51,10 @@ bool triangle_rule(CDT_base::Face_handle f, const Point& p, Blend& out,
   return true;
 }
 
-bool hull_edge_rule(const CDT_base& snap, const Point& p, Blend& out) {
+bool hull_edge_rule(const CDT& snap, const Point& p, Blend& out) {
   std::vector<SVertex> hull;
   SVertex inf = snap.infinite_vertex();
-  CDT_base::Vertex_circulator vc = snap.incident_vertices(inf, inf->face()), done(vc);
+  CDT::Vertex_circulator vc = snap.incident_vertices(inf, inf->face()), done(vc);
   if (vc != nullptr) {
     do {
       if (!snap.is_infinite(vc)) hull.push_back(vc);
@@ -100,8 +99,8 @@ bool hull_edge_rule(const CDT_base& snap, const Point& p, Blend& out) {
 // The sources of one sweep: the snapshot, the face where the next location
 // starts, and the nearest-vertex index, built on first use.
 struct Sources {
-  const CDT_base& snap;
-  CDT_base::Face_handle hint;
+  const CDT& snap;
+  CDT::Face_handle hint;
   std::unique_ptr<NearestIndex> index;
 
   // The nearest old vertex that carries an id; an id-less one is never a source.
@@ -119,12 +118,12 @@ struct Sources {
   // inside a face the answer is that face whatever the start; on an edge or a
   // vertex several faces qualify and the location from scratch decides, so
   // that no result depends on the order of the sweep.
-  CDT_base::Face_handle locate(const Point& p) {
-    CDT_base::Locate_type type;
+  CDT::Face_handle locate(const Point& p) {
+    CDT::Locate_type type;
     int index_in_face;
-    CDT_base::Face_handle f = snap.locate(p, type, index_in_face, hint);
+    CDT::Face_handle f = snap.locate(p, type, index_in_face, hint);
     hint = f;
-    if (type == CDT_base::EDGE || type == CDT_base::VERTEX) f = snap.locate(p);
+    if (type == CDT::EDGE || type == CDT::VERTEX) f = snap.locate(p);
     return f;
   }
 
@@ -140,7 +139,7 @@ struct Sources {
       return true;
     }
     if (snap.dimension() == 2) {
-      CDT_base::Face_handle f = locate(p);
+      CDT::Face_handle f = locate(p);
       bool degenerate = false;
       const bool infinite = snap.is_infinite(f);
       if (!infinite && triangle_rule(f, p, out, degenerate)) return true;
@@ -174,12 +173,12 @@ void take_snapshot(const Mesh& mesh, Snapshot& snapshot) {
     return;
   }
   snapshot.valid = true;
-  snapshot.copy = static_cast<const CDT_base&>(mesh.cdt);
+  snapshot.copy = static_cast<const CDT&>(mesh.cdt);
 }
 
 void interpolate_attributes(Mesh& mesh, const Snapshot& snapshot,
                             const std::vector<Pending>& pending) {
-  Sources sources{snapshot.copy, CDT_base::Face_handle(), nullptr};
+  Sources sources{snapshot.copy, CDT::Face_handle(), nullptr};
   for (std::size_t i : spatial_order(pending)) {
     Blend b;
     if (!sources.choose(pending[i].p, b)) continue;

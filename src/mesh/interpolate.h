@@ -1,13 +1,13 @@
 // Snapshots of the triangulation and attribute interpolation from them.
 #pragma once
 
-#include "mesh/mesh.h"  // for Mesh, CDT_base
+#include "mesh/mesh.h"  // for Mesh, CDT
 
 #include <vector>
 
 // The triangulation as it was before a change; the source of interpolation.
 struct Snapshot {
-  CDT_base copy;
+  CDT copy;
   bool valid = false;
 };
 

@@ -6,7 +6,7 @@
 #include "mesh/engine.h"              // for Engine
 #include "mesh/errors.h"              // for MeshError, fail
 #include "mesh/sizing.h"              // for Sizing
-#include "mesh/types.h"               // for CDT, Vertex_handle, Constraint_id
+#include "mesh/types.h"               // for Triangulation, Vertex_handle, Constraint_id
 
 #include <cstdint>
 #include <memory>
@@ -27,7 +27,7 @@ struct Criteria {
 };
 
 struct Mesh {
-  CDT cdt;
+  Triangulation cdt;
   ConstraintNumbers constraint_numbers;
   std::vector<Vertex_handle> vertex_by_id;  // slot id-1; null once removed
   std::vector<std::int32_t> origin_by_id;

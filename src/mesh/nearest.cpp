@@ -9,7 +9,7 @@ double coord(double x, double y, unsigned char axis) { return axis == 0 ? x : y;
 
 }  // namespace
 
-NearestIndex::NearestIndex(const CDT_base& snap) {
+NearestIndex::NearestIndex(const CDT& snap) {
   std::size_t order = 0;
   for (auto v = snap.finite_vertices_begin(); v != snap.finite_vertices_end();
        ++v, ++order) {
@@ -64,8 +64,8 @@ void NearestIndex::search(std::size_t lo, std::size_t hi, const Point& p,
     search(left_first ? mid + 1 : lo, left_first ? hi : mid, p, best);
 }
 
-CDT_base::Vertex_handle NearestIndex::nearest(const Point& p) const {
+CDT::Vertex_handle NearestIndex::nearest(const Point& p) const {
   Best best{0, 0, nullptr};
   search(0, entries_.size(), p, best);
-  return best.e == nullptr ? CDT_base::Vertex_handle() : best.e->v;
+  return best.e == nullptr ? CDT::Vertex_handle() : best.e->v;
 }

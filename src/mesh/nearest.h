@@ -1,7 +1,7 @@
 // The nearest snapshot vertex that carries an id, by a k-d tree over those vertices.
 #pragma once
 
-#include "mesh/types.h"  // for CDT_base, Point
+#include "mesh/types.h"  // for CDT, Point
 
 #include <cstddef>
 #include <vector>
@@ -9,18 +9,18 @@
 class NearestIndex {
  public:
   // Indexes the finite vertices of `snap` that carry an id.
-  explicit NearestIndex(const CDT_base& snap);
+  explicit NearestIndex(const CDT& snap);
 
   // The vertex at the smallest squared distance to p, the first in the
   // snapshot's storage order among equals (as a scan in that order would
   // find); a null handle when no vertex carries an id.
-  CDT_base::Vertex_handle nearest(const Point& p) const;
+  CDT::Vertex_handle nearest(const Point& p) const;
 
  private:
   struct Entry {
     double x, y;
     std::size_t order;  // position in the snapshot's finite-vertex order
-    CDT_base::Vertex_handle v;
+    CDT::Vertex_handle v;
   };
   struct Best {
     double d2;

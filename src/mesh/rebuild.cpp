@@ -36,7 +36,7 @@ Constraint_id insert_path(Mesh& mesh, const Path& path) {
 }  // namespace
 
 bool triangulation_is_sound(const Mesh& mesh) {
-  const CDT& cdt = mesh.cdt;
+  const Triangulation& cdt = mesh.cdt;
   try {
     // CGAL's test asserts as it goes; its assertions throw in this library.
     if (!cdt.is_valid()) return false;

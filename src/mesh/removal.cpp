@@ -30,8 +30,8 @@ std::vector<Constraint_id> constraints_through(const Mesh& mesh, Vertex_handle v
   if (ec == nullptr) return out;
   do {
     if (mesh.cdt.is_infinite(ec) || !mesh.cdt.is_constrained(*ec)) continue;
-    Vertex_handle a = ec->first->vertex(CDT::ccw(ec->second));
-    Vertex_handle b = ec->first->vertex(CDT::cw(ec->second));
+    Vertex_handle a = ec->first->vertex(Triangulation::ccw(ec->second));
+    Vertex_handle b = ec->first->vertex(Triangulation::cw(ec->second));
     for (auto ctx = mesh.cdt.contexts_begin(a, b); ctx != mesh.cdt.contexts_end(a, b);
          ++ctx) {
       const Constraint_id id = ctx->id();

@@ -6,19 +6,19 @@
 
 namespace {
 
-using SVertex = CDT_base::Vertex_handle;
-using SFace = CDT_base::Face_handle;
+using SVertex = CDT::Vertex_handle;
+using SFace = CDT::Face_handle;
 
 const void* addr(Face_handle f) { return &*f; }
 
 // The snapshot's face on the left of the directed edge a->b, with the index
 // of its vertex opposite the edge; a null face when there is none.
-SFace face_left_of(const CDT_base& s, SVertex a, SVertex b, int& opposite) {
+SFace face_left_of(const CDT& s, SVertex a, SVertex b, int& opposite) {
   auto fc = s.incident_faces(a), done = fc;
   do {
     const int ia = fc->index(a);
-    if (fc->vertex(CDT_base::ccw(ia)) == b) {
-      opposite = CDT_base::cw(ia);
+    if (fc->vertex(CDT::ccw(ia)) == b) {
+      opposite = CDT::cw(ia);
       return fc;
     }
   } while (++fc != done);
@@ -27,7 +27,7 @@ SFace face_left_of(const CDT_base& s, SVertex a, SVertex b, int& opposite) {
 
 }  // namespace
 
-std::vector<Face_handle> faces_around(const CDT& cdt,
+std::vector<Face_handle> faces_around(const Triangulation& cdt,
                                       const std::vector<Vertex_handle>& movers,
                                       const std::vector<unsigned char>& moved) {
   std::vector<Face_handle> faces;
@@ -51,7 +51,7 @@ std::vector<Face_handle> faces_around(const CDT& cdt,
 
 bool start_carrying(CarriedSnapshot& carried, Snapshot& snapshot, std::size_t slots) {
   if (!snapshot.valid) return false;
-  const CDT_base& s = snapshot.copy;
+  const CDT& s = snapshot.copy;
   std::vector<SVertex> by_id(slots + 1);
   by_id[0] = s.infinite_vertex();
   for (auto v = s.finite_vertices_begin(); v != s.finite_vertices_end(); ++v) {
@@ -68,8 +68,8 @@ bool start_carrying(CarriedSnapshot& carried, Snapshot& snapshot, std::size_t sl
 
 bool update_carried(CarriedSnapshot& carried, const Mesh& mesh, std::size_t first_new,
                     const std::vector<Vertex_handle>& split) {
-  const CDT& cdt = mesh.cdt;
-  CDT_base& s = carried.snapshot.copy;
+  const Triangulation& cdt = mesh.cdt;
+  CDT& s = carried.snapshot.copy;
   const std::size_t slots = mesh.vertex_by_id.size();
   if (!carried.snapshot.valid || cdt.dimension() != 2 || s.dimension() != 2 ||
       carried.by_id.size() != first_new + 1)
@@ -119,8 +119,8 @@ bool update_carried(CarriedSnapshot& carried, const Mesh& mesh, std::size_t firs
     for (int i = 0; i < 3; ++i) {
       const Face_handle n = faces[k]->neighbor(i);
       if (index_of.count(addr(n))) continue;
-      const Vertex_handle a = faces[k]->vertex(CDT::ccw(i));
-      const Vertex_handle b = faces[k]->vertex(CDT::cw(i));
+      const Vertex_handle a = faces[k]->vertex(Triangulation::ccw(i));
+      const Vertex_handle b = faces[k]->vertex(Triangulation::cw(i));
       if (static_cast<std::size_t>(a->info().id) > first_new ||
           static_cast<std::size_t>(b->info().id) > first_new)
         return false;

@@ -9,7 +9,7 @@
 // The faces around the given vertices, each once: under the first of its
 // vertices in `movers` order by id. `moved` is indexed by vertex id (the
 // infinite vertex has id 0) and is true for the vertices in `movers`.
-std::vector<Face_handle> faces_around(const CDT& cdt,
+std::vector<Face_handle> faces_around(const Triangulation& cdt,
                                       const std::vector<Vertex_handle>& movers,
                                       const std::vector<unsigned char>& moved);
 
@@ -17,7 +17,7 @@ std::vector<Face_handle> faces_around(const CDT& cdt,
 // vertices by id.
 struct CarriedSnapshot {
   Snapshot snapshot;
-  std::vector<CDT_base::Vertex_handle> by_id;  // slot id; 0 the infinite vertex
+  std::vector<CDT::Vertex_handle> by_id;  // slot id; 0 the infinite vertex
 };
 
 // Starts carrying a valid snapshot, taken when the mesh had `slots` id slots;

@@ -25,9 +25,11 @@ using Fb0 = CGAL::Triangulation_face_base_with_info_2<int, K>;
 using Fb1 = CGAL::Constrained_triangulation_face_base_2<K, Fb0>;
 using Fb = CGAL::Delaunay_mesh_face_base_2<K, Fb1>;
 using TDS = CGAL::Triangulation_data_structure_2<Vb, Fb>;
-using CDT_base =
+// As in CGAL's own usage: CDT is the constrained Delaunay triangulation,
+// CDT_plus the same with the constraint hierarchy over it.
+using CDT =
     CGAL::Constrained_Delaunay_triangulation_2<K, TDS, CGAL::Exact_predicates_tag>;
-using CDT_plus = CGAL::Constrained_triangulation_plus_2<CDT_base>;
+using CDT_plus = CGAL::Constrained_triangulation_plus_2<CDT>;
 
 // The plus triangulation with the package's own placement of crossing points:
 // a crossing vertex lies in one of the two faces beside the crossed edge where
@@ -37,7 +39,7 @@ using CDT_plus = CGAL::Constrained_triangulation_plus_2<CDT_base>;
 // (never an end of the crossed edge that merely happens to be nearer). Every
 // constraint through the place where it lands records the split. Insertions
 // and joins make a bounded number of crossings.
-class CDT : public CDT_plus {
+class Triangulation : public CDT_plus {
  public:
   using CDT_plus::CDT_plus;
 
@@ -90,7 +92,7 @@ class CDT : public CDT_plus {
   std::size_t crossings_left_ = SIZE_MAX;
 };
 
-using Vertex_handle = CDT::Vertex_handle;
-using Face_handle = CDT::Face_handle;
-using Edge = CDT::Edge;
-using Constraint_id = CDT::Constraint_id;
+using Vertex_handle = Triangulation::Vertex_handle;
+using Face_handle = Triangulation::Face_handle;
+using Edge = Triangulation::Edge;
+using Constraint_id = Triangulation::Constraint_id;

@@ -12,7 +12,7 @@ cpp11::sexp mesh_counts(const Mesh& mesh) {
   int segments = 0;
   for (const Constraint_id& c : mesh.segment_registry) segments += c != Constraint_id();
   int faces = 0;
-  const CDT& cdt = mesh.cdt;
+  const Triangulation& cdt = mesh.cdt;
   if (cdt.dimension() == 2) {
     faces = static_cast<int>(cdt.number_of_faces());
   }

@@ -95,7 +95,7 @@ std::vector<std::int32_t> distinct_depths(Mesh& mesh) {
 }
 
 cpp11::sexp triangles_table(Mesh& mesh, const Rows& rows, std::int32_t which) {
-  CDT& cdt = mesh.cdt;
+  Triangulation& cdt = mesh.cdt;
   const bool two_d = cdt.dimension() == 2;
   std::vector<std::int32_t> distinct_of_face;
   bool has_segment = false;
@@ -144,7 +144,7 @@ cpp11::sexp triangles_table(Mesh& mesh, const Rows& rows, std::int32_t which) {
 // hull constraint contains it.
 void add_segment_row(const Mesh& mesh, const Rows& rows, Vertex_handle a, Vertex_handle b,
                      SegmentRows& out) {
-  const CDT& cdt = mesh.cdt;
+  const Triangulation& cdt = mesh.cdt;
   if (a->info().id > b->info().id) std::swap(a, b);
   if (!cdt.is_subconstraint(a, b)) return;
   std::int32_t n = 0, min_seg = INT_MAX;
@@ -165,7 +165,7 @@ void add_segment_row(const Mesh& mesh, const Rows& rows, Vertex_handle a, Vertex
 
 cpp11::sexp segments_table(const Mesh& mesh, const Rows& rows) {
   SegmentRows out;
-  const CDT& cdt = mesh.cdt;
+  const Triangulation& cdt = mesh.cdt;
   if (cdt.subconstraints_begin() == cdt.subconstraints_end()) {
     // No constrained edge: nothing to visit.
   } else if (cdt.dimension() == 2) {
@@ -175,14 +175,15 @@ cpp11::sexp segments_table(const Mesh& mesh, const Rows& rows) {
       for (int i = 0; i < 3; ++i) {
         if (!f->is_constrained(i) || !(Face_handle(f) < f->neighbor(i))) continue;
         if (cdt.is_infinite(f, i)) continue;
-        add_segment_row(mesh, rows, f->vertex(CDT::ccw(i)), f->vertex(CDT::cw(i)), out);
+        add_segment_row(mesh, rows, f->vertex(Triangulation::ccw(i)),
+                        f->vertex(Triangulation::cw(i)), out);
       }
     }
   } else {
     for (auto e = cdt.finite_edges_begin(); e != cdt.finite_edges_end(); ++e) {
       if (!cdt.is_constrained(*e)) continue;
-      add_segment_row(mesh, rows, e->first->vertex(CDT::ccw(e->second)),
-                      e->first->vertex(CDT::cw(e->second)), out);
+      add_segment_row(mesh, rows, e->first->vertex(Triangulation::ccw(e->second)),
+                      e->first->vertex(Triangulation::cw(e->second)), out);
     }
   }
   return make_data_frame({{"v0", integer_column(out.v0)},

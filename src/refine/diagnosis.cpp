@@ -17,13 +17,13 @@ namespace {
 
 // Whether two constrained edges at v form an angle below 90 degrees whose
 // squared sine is below the threshold.
-bool has_sharp_corner(const CDT& cdt, Vertex_handle v, double threshold,
+bool has_sharp_corner(const Triangulation& cdt, Vertex_handle v, double threshold,
                       std::vector<Point>& ends) {
   ends.clear();
   auto ec = cdt.incident_edges(v), done = ec;
   do {
-    Vertex_handle a = ec->first->vertex(CDT::ccw(ec->second));
-    Vertex_handle b = ec->first->vertex(CDT::cw(ec->second));
+    Vertex_handle a = ec->first->vertex(Triangulation::ccw(ec->second));
+    Vertex_handle b = ec->first->vertex(Triangulation::cw(ec->second));
     if (cdt.is_infinite(a) || cdt.is_infinite(b) || !cdt.is_constrained(*ec)) continue;
     ends.push_back(a == v ? b->point() : a->point());
   } while (++ec != done);
@@ -83,7 +83,7 @@ struct DiagnosisState {
   explicit DiagnosisState(Mesh& m)
       : mesh(m), cdt(m.cdt), threshold(std::max(0.25, m.criteria.aspect_bound)) {}
   Mesh& mesh;
-  const CDT& cdt;
+  const Triangulation& cdt;
   const double threshold;
 
   bool any_sharp(Face_handle f) const {
@@ -119,12 +119,12 @@ struct DiagnosisState {
     // A face too flat for a circumcenter is counted bad, but never located.
     Point c;
     if (!usable_circumcenter(f, c)) return;
-    CDT::Locate_type type;
+    Triangulation::Locate_type type;
     int index;
     Face_handle g = cdt.locate(c, type, index, f);
     v.outside = cdt.is_infinite(g) || !g->is_in_domain();
     n_circumcenter_outside += v.outside;
-    if (type == CDT::FACE && !cdt.is_infinite(g)) {
+    if (type == Triangulation::FACE && !cdt.is_infinite(g)) {
       v.located = g;
       // A face that holds its own circumcenter is judged afresh when it changes.
       if (g != f) located_in.emplace(key(g), f);
@@ -196,7 +196,8 @@ struct DiagnosisState {
         if (first) faces.push_back(fc);
         for (int i = 0; i < 3; ++i) {
           if (!fc->is_constrained(i)) continue;
-          for (Vertex_handle u : {fc->vertex(CDT::ccw(i)), fc->vertex(CDT::cw(i))}) {
+          for (Vertex_handle u :
+               {fc->vertex(Triangulation::ccw(i)), fc->vertex(Triangulation::cw(i))}) {
             if (cdt.is_infinite(u) || (mark[u->info().id] & NEAR)) continue;
             mark[u->info().id] |= NEAR;
             near.push_back(u);

@@ -46,12 +46,13 @@ void set_up_domain(Mesh& mesh) {
 }
 
 void close_hull(Mesh& mesh) {
-  CDT& cdt = mesh.cdt;
+  Triangulation& cdt = mesh.cdt;
   std::vector<std::pair<Vertex_handle, Vertex_handle>> open_edges;
   auto fc = cdt.incident_faces(cdt.infinite_vertex()), done = fc;
   do {
     const int i = fc->index(cdt.infinite_vertex());
-    Vertex_handle a = fc->vertex(CDT::ccw(i)), b = fc->vertex(CDT::cw(i));
+    Vertex_handle a = fc->vertex(Triangulation::ccw(i)),
+                  b = fc->vertex(Triangulation::cw(i));
     if (fc->is_constrained(i) && count_hull_constraints(mesh, a, b) != 0) continue;
     if (!fc->is_constrained(i) && bypassed_by_hull(mesh, fc->neighbor(i), a, b)) continue;
     open_edges.emplace_back(a, b);

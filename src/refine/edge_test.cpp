@@ -13,8 +13,10 @@ bool acute_at(const Point& a, const Point& p, const Point& b) {
 
 }  // namespace
 
-bool EdgeConforming::operator()(const CDT& tr, const Face_handle& fh, int i) const {
-  const Vertex_handle va = fh->vertex(CDT::cw(i)), vb = fh->vertex(CDT::ccw(i));
+bool EdgeConforming::operator()(const Triangulation& tr, const Face_handle& fh,
+                                int i) const {
+  const Vertex_handle va = fh->vertex(Triangulation::cw(i)),
+                      vb = fh->vertex(Triangulation::ccw(i));
   if (published_min_edge_sq > 0 &&
       sq_dist(va->point(), vb->point()) < published_min_edge_sq) {
     return true;
@@ -25,7 +27,7 @@ bool EdgeConforming::operator()(const CDT& tr, const Face_handle& fh, int i) con
          (tr.is_infinite(mvi) || acute_at(va->point(), mvi->point(), vb->point()));
 }
 
-bool EdgeConforming::operator()(const CDT& tr, const Vertex_handle& va,
+bool EdgeConforming::operator()(const Triangulation& tr, const Vertex_handle& va,
                                 const Vertex_handle& vb) const {
   Face_handle fh;
   int i = 0;
@@ -33,12 +35,13 @@ bool EdgeConforming::operator()(const CDT& tr, const Vertex_handle& va,
   return (*this)(tr, fh, i);
 }
 
-bool EdgeConforming::operator()(const CDT& tr, const Face_handle& fh, int i,
+bool EdgeConforming::operator()(const Triangulation& tr, const Face_handle& fh, int i,
                                 const Point& p) const {
-  return (*this)(tr, fh->vertex(CDT::cw(i)), fh->vertex(CDT::ccw(i)), p);
+  return (*this)(tr, fh->vertex(Triangulation::cw(i)), fh->vertex(Triangulation::ccw(i)),
+                 p);
 }
 
-bool EdgeConforming::operator()(const CDT&, const Vertex_handle& va,
+bool EdgeConforming::operator()(const Triangulation&, const Vertex_handle& va,
                                 const Vertex_handle& vb, const Point& p) const {
   if (published_min_edge_sq > 0 &&
       sq_dist(va->point(), vb->point()) < published_min_edge_sq) {

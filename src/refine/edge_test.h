@@ -1,7 +1,7 @@
 // What refinement asks of a constrained edge: whether it may stay unsplit.
 #pragma once
 
-#include "mesh/mesh.h"  // for CDT, Face_handle, Vertex_handle, Point
+#include "mesh/mesh.h"  // for Triangulation, Face_handle, Vertex_handle, Point
 
 // Squared minimum edge length of the mesh being refined. The engine builds
 // its edge test without arguments, so the bound reaches it through here.
@@ -12,9 +12,11 @@ extern double published_min_edge_sq;
 // opposite vertex (or the given point) sees them at an acute angle, that is,
 // lies outside their diametral circle.
 struct EdgeConforming {
-  bool operator()(const CDT& tr, const Face_handle& fh, int i) const;
-  bool operator()(const CDT& tr, const Vertex_handle& va, const Vertex_handle& vb) const;
-  bool operator()(const CDT& tr, const Face_handle& fh, int i, const Point& p) const;
-  bool operator()(const CDT& tr, const Vertex_handle& va, const Vertex_handle& vb,
+  bool operator()(const Triangulation& tr, const Face_handle& fh, int i) const;
+  bool operator()(const Triangulation& tr, const Vertex_handle& va,
+                  const Vertex_handle& vb) const;
+  bool operator()(const Triangulation& tr, const Face_handle& fh, int i,
                   const Point& p) const;
+  bool operator()(const Triangulation& tr, const Vertex_handle& va,
+                  const Vertex_handle& vb, const Point& p) const;
 };

@@ -121,18 +121,18 @@ bool use_cgal_face_queue();
 // Every function here does what CGAL's namesake does, in the same order.
 template <typename Previous>
 class QueuedFacesBase
-    : public CGAL::Mesh_2::Refine_faces_base<CDT, MeshCriteria, Previous> {
-  using Base = CGAL::Mesh_2::Refine_faces_base<CDT, MeshCriteria, Previous>;
-  using Zone = typename CGAL::Triangulation_mesher_level_traits_2<CDT>::Zone;
+    : public CGAL::Mesh_2::Refine_faces_base<Triangulation, MeshCriteria, Previous> {
+  using Base = CGAL::Mesh_2::Refine_faces_base<Triangulation, MeshCriteria, Previous>;
+  using Zone = typename CGAL::Triangulation_mesher_level_traits_2<Triangulation>::Zone;
 
  public:
-  QueuedFacesBase(CDT& tr, MeshCriteria& criteria, Previous& previous)
+  QueuedFacesBase(Triangulation& tr, MeshCriteria& criteria, Previous& previous)
       : Base(tr, criteria, previous), cgal_(use_cgal_face_queue()) {}
 
   void scan_triangulation_impl() {
     if (cgal_) return Base::scan_triangulation_impl();
     queue_.clear();
-    CDT& tr = this->triangulation_ref_impl();
+    Triangulation& tr = this->triangulation_ref_impl();
     for (auto f = tr.finite_faces_begin(); f != tr.finite_faces_end(); ++f)
       if (f->is_in_domain()) examine(f);
   }
@@ -166,7 +166,7 @@ class QueuedFacesBase
   // Examines the faces around v and queues the bad ones.
   void compute_new_bad_faces(Vertex_handle v) {
     if (cgal_) return Base::compute_new_bad_faces(v);
-    CDT& tr = this->triangulation_ref_impl();
+    Triangulation& tr = this->triangulation_ref_impl();
     auto fc = tr.incident_faces(v), done = fc;
     do {
       if (!tr.is_infinite(fc) && fc->is_in_domain()) examine(fc);
@@ -190,12 +190,13 @@ class QueuedFacesBase
   FaceQueue queue_;
 };
 
-// CDT::propagating_flip(f, i) as CGAL 5.5.1 makes it, flip for flip, except
+// Triangulation::propagating_flip(f, i) as CGAL 5.5.1 makes it, flip for flip, except
 // that the face each flip changes leaves the face level's queue first: a
 // queued face must not change its vertices, on which both queues order it.
 // The face f, at the vertex the flips turn towards, is out of the queue.
 template <typename Level>
-void flip_out_of_queue(CDT& tr, Level& faces, Face_handle f, int i, int depth = 0) {
+void flip_out_of_queue(Triangulation& tr, Level& faces, Face_handle f, int i,
+                       int depth = 0) {
   if (!tr.is_flipable(f, i)) return;
   if (depth == 100) {
     // CGAL's non_recursive_propagating_flip.

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-Mesher::Mesher(CDT& tr, const Criteria& criteria)
+Mesher::Mesher(Triangulation& tr, const Criteria& criteria)
     : tr_(tr),
       criteria_(criteria),
       clusters_(tr),
@@ -46,13 +46,13 @@ void Mesher::init() {
 // lies on or beyond a boundary edge of its zone (a rounded midpoint beyond a
 // sliver), would make a flat or clockwise face.
 bool Mesher::star_is_valid(const Point& p, const Zone& zone) const {
-  if (zone.locate_type == CDT::VERTEX || zone.faces.empty() ||
+  if (zone.locate_type == Triangulation::VERTEX || zone.faces.empty() ||
       zone.boundary_edges.empty())
     return false;
   for (const Edge& e : zone.boundary_edges) {
     // e is given from the face outside the zone.
-    Vertex_handle a = e.first->vertex(CDT::cw(e.second));
-    Vertex_handle b = e.first->vertex(CDT::ccw(e.second));
+    Vertex_handle a = e.first->vertex(Triangulation::cw(e.second));
+    Vertex_handle b = e.first->vertex(Triangulation::ccw(e.second));
     if (tr_.is_infinite(a) || tr_.is_infinite(b)) continue;
     if (CGAL::orientation(a->point(), b->point(), p) != CGAL::LEFT_TURN) return false;
   }
@@ -65,9 +65,9 @@ bool Mesher::edge_zone(const Point& p, const Edge& e, Zone& zone) const {
   const Face_handle f = e.first;
   const int i = e.second;
   zone.fh = tr_.locate(p, zone.locate_type, zone.i, f);
-  if (zone.locate_type == CDT::VERTEX) return false;
+  if (zone.locate_type == Triangulation::VERTEX) return false;
   const Face_handle n = f->neighbor(i);
-  const bool on_edge = zone.locate_type == CDT::EDGE;
+  const bool on_edge = zone.locate_type == Triangulation::EDGE;
   const bool f_conflict = on_edge || tr_.test_conflict(p, f);
   const bool n_conflict = on_edge || tr_.test_conflict(p, n);
   if (!f_conflict && (!n_conflict || n != zone.fh)) return false;
@@ -82,12 +82,12 @@ bool Mesher::edge_zone(const Point& p, const Edge& e, Zone& zone) const {
     *out.second++ = Edge(n, ni);
   }
   if (f_conflict) {
-    out = tr_.propagate_conflicts(p, f, CDT::ccw(i), out);
-    out = tr_.propagate_conflicts(p, f, CDT::cw(i), out);
+    out = tr_.propagate_conflicts(p, f, Triangulation::ccw(i), out);
+    out = tr_.propagate_conflicts(p, f, Triangulation::cw(i), out);
   }
   if (n_conflict) {
-    out = tr_.propagate_conflicts(p, n, CDT::ccw(ni), out);
-    out = tr_.propagate_conflicts(p, n, CDT::cw(ni), out);
+    out = tr_.propagate_conflicts(p, n, Triangulation::ccw(ni), out);
+    out = tr_.propagate_conflicts(p, n, Triangulation::cw(ni), out);
   }
   return true;
 }
@@ -110,8 +110,8 @@ double ulp(double x) {
 Vertex_handle Mesher::vertex_almost_on(const Edge& e) const {
   const Face_handle f = e.first;
   const int i = e.second;
-  const Point& a = f->vertex(CDT::cw(i))->point();
-  const Point& b = f->vertex(CDT::ccw(i))->point();
+  const Point& a = f->vertex(Triangulation::cw(i))->point();
+  const Point& b = f->vertex(Triangulation::ccw(i))->point();
   const Point m = CGAL::midpoint(a, b);
   if (m == a || m == b) return Vertex_handle();
   const double len_sq = CGAL::squared_distance(a, b);
@@ -178,16 +178,16 @@ bool Mesher::outside_hull(const Point& p, const Zone& zone) const {
   for (Face_handle f : zone.faces) {
     if (!tr_.is_infinite(f)) continue;
     const int i = f->index(tr_.infinite_vertex());
-    if (CGAL::orientation(f->vertex(CDT::ccw(i))->point(), f->vertex(CDT::cw(i))->point(),
-                          p) == CGAL::LEFT_TURN)
+    if (CGAL::orientation(f->vertex(Triangulation::ccw(i))->point(),
+                          f->vertex(Triangulation::cw(i))->point(), p) == CGAL::LEFT_TURN)
       return true;
   }
   return false;
 }
 
 bool Mesher::is_refused(const Edge& e) const {
-  const Vertex_handle a = e.first->vertex(CDT::cw(e.second));
-  const Vertex_handle b = e.first->vertex(CDT::ccw(e.second));
+  const Vertex_handle a = e.first->vertex(Triangulation::cw(e.second));
+  const Vertex_handle b = e.first->vertex(Triangulation::ccw(e.second));
   for (const auto& r : refused_) {
     if ((r.first == a && r.second == b) || (r.first == b && r.second == a)) return true;
   }
@@ -214,8 +214,8 @@ Mesher::Try Mesher::refine_one_edge() {
     if (!edge_zone(p, e, zone) || !star_is_valid(p, zone)) {
       // Refused by the guard: the edge waits until its surroundings change.
       edges_level_.pop_next_element();
-      refused_.emplace_back(e.first->vertex(CDT::cw(e.second)),
-                            e.first->vertex(CDT::ccw(e.second)));
+      refused_.emplace_back(e.first->vertex(Triangulation::cw(e.second)),
+                            e.first->vertex(Triangulation::ccw(e.second)));
       return Try::DONE;
     }
     const auto result = edges_level_.test_point_conflict(p, zone);

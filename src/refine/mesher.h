@@ -21,14 +21,17 @@ struct CarriedSnapshot;
 // rounds to zero and never returns. Such an edge gets its midpoint, which the
 // insertion guard refuses.
 class SafeEdgesBase
-    : public CGAL::Mesh_2::Refine_edges_base_with_clusters<CDT, EdgeConforming> {
-  using Base = CGAL::Mesh_2::Refine_edges_base_with_clusters<CDT, EdgeConforming>;
+    : public CGAL::Mesh_2::Refine_edges_base_with_clusters<Triangulation,
+                                                           EdgeConforming> {
+  using Base =
+      CGAL::Mesh_2::Refine_edges_base_with_clusters<Triangulation, EdgeConforming>;
 
  public:
-  SafeEdgesBase(CDT& tr, CGAL::Mesh_2::Clusters<CDT>& c) : Base(tr, c) {}
+  SafeEdgesBase(Triangulation& tr, CGAL::Mesh_2::Clusters<Triangulation>& c)
+      : Base(tr, c) {}
   ::Point refinement_point_impl(const ::Edge& e) {
-    const ::Point& a = e.first->vertex(CDT::cw(e.second))->point();
-    const ::Point& b = e.first->vertex(CDT::ccw(e.second))->point();
+    const ::Point& a = e.first->vertex(Triangulation::cw(e.second))->point();
+    const ::Point& b = e.first->vertex(Triangulation::ccw(e.second))->point();
     const ::Point m = CGAL::midpoint(a, b);
     if (m == a || m == b) return m;
     return Base::refinement_point_impl(e);
@@ -41,11 +44,12 @@ class SafeEdgesBase
 class Mesher : public Engine {
  public:
   using Edges_level =
-      CGAL::Mesh_2::Refine_edges_with_clusters<CDT, EdgeConforming, SafeEdgesBase>;
-  using Faces_level = CGAL::Mesh_2::Refine_faces<CDT, MeshCriteria, Edges_level,
+      CGAL::Mesh_2::Refine_edges_with_clusters<Triangulation, EdgeConforming,
+                                               SafeEdgesBase>;
+  using Faces_level = CGAL::Mesh_2::Refine_faces<Triangulation, MeshCriteria, Edges_level,
                                                  QueuedFacesBase<Edges_level>>;
 
-  Mesher(CDT& tr, const Criteria& criteria);
+  Mesher(Triangulation& tr, const Criteria& criteria);
   Mesher(const Mesher&) = delete;
   Mesher& operator=(const Mesher&) = delete;
 
@@ -81,7 +85,7 @@ class Mesher : public Engine {
   std::shared_ptr<CarriedSnapshot> carried_snapshot;
 
  private:
-  using Zone = CGAL::Triangulation_mesher_level_traits_2<CDT>::Zone;
+  using Zone = CGAL::Triangulation_mesher_level_traits_2<Triangulation>::Zone;
   enum class Try { NONE, DONE };
   // One try of the edge level at its queue; NONE when no edge waits.
   Try refine_one_edge();
@@ -101,11 +105,11 @@ class Mesher : public Engine {
   // insertion.
   bool is_refused(const Edge& e) const;
 
-  CDT& tr_;
+  Triangulation& tr_;
   MeshCriteria criteria_;
   CGAL::Null_mesher_level null_level_;
   CGAL::Null_mesh_visitor null_visitor_;
-  CGAL::Mesh_2::Clusters<CDT> clusters_;
+  CGAL::Mesh_2::Clusters<Triangulation> clusters_;
   Edges_level edges_level_;
   Faces_level faces_level_;
   CGAL::Mesh_2::Refine_edges_visitor_from_faces<Faces_level> visitor_;

@@ -16,7 +16,8 @@ bool usable_circumcenter(Face_handle f, Point& c) {
   return std::isfinite(c.x()) && std::isfinite(c.y());
 }
 
-bool crosses_short_constraint(const CDT& cdt, Face_handle f, double min_edge_sq) {
+bool crosses_short_constraint(const Triangulation& cdt, Face_handle f,
+                              double min_edge_sq) {
   if (min_edge_sq <= 0 || cdt.dimension() < 2) return false;
   const Point& p0 = f->vertex(0)->point();
   const Point& p1 = f->vertex(1)->point();
@@ -46,8 +47,8 @@ bool crosses_short_constraint(const CDT& cdt, Face_handle f, double min_edge_sq)
     Face_handle next = walk;
     int i;
     if (cur->has_neighbor(next, i) && cur->is_constrained(i) &&
-        sq_dist(cur->vertex(CDT::ccw(i))->point(), cur->vertex(CDT::cw(i))->point()) <
-            min_edge_sq) {
+        sq_dist(cur->vertex(Triangulation::ccw(i))->point(),
+                cur->vertex(Triangulation::cw(i))->point()) < min_edge_sq) {
       return true;
     }
     if (cdt.is_infinite(next)) return false;
