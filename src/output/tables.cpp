@@ -60,15 +60,15 @@ cpp11::sexp vertices_table(const Mesh& mesh, const Rows& rows, int n) {
   int* po = INTEGER(origin);
   int* pi = INTEGER(id);
   for (std::size_t k = 1; k < rows.of_id.size(); ++k) {
-    const int r = rows.of_id[k] - 1;
-    if (r < 0) continue;
+    const int row = rows.of_id[k] - 1;
+    if (row < 0) continue;
     const Point& p = mesh.vertex_by_id[k - 1]->point();
-    px[r] = p.x();
-    py[r] = p.y();
-    po[r] = mesh.origin_by_id[k - 1];
-    pi[r] = static_cast<int>(k);
+    px[row] = p.x();
+    py[row] = p.y();
+    po[row] = mesh.origin_by_id[k - 1];
+    pi[row] = static_cast<int>(k);
     for (std::size_t c = 0; c < attrs.size(); ++c)
-      REAL(attrs[c])[r] = mesh.attr_values[c][k - 1];
+      REAL(attrs[c])[row] = mesh.attr_values[c][k - 1];
   }
   Columns cols{{"x", x}, {"y", y}};
   for (std::size_t c = 0; c < attrs.size(); ++c)
@@ -122,15 +122,15 @@ cpp11::sexp triangles_table(Mesh& mesh, const Rows& rows, std::int32_t which) {
         *pe = INTEGER(distinct);
     const bool distinct_as_counted = distinct_of_face.empty();
     std::size_t index = 0;
-    R_xlen_t r = 0;
+    R_xlen_t row = 0;
     for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f, ++index) {
       if (!face_selected(cdt, f, which, has_segment)) continue;
-      p0[r] = rows(f->vertex(0));
-      p1[r] = rows(f->vertex(1));
-      p2[r] = rows(f->vertex(2));
-      pd[r] = f->info();
-      pe[r] = distinct_as_counted ? f->info() : distinct_of_face[index];
-      ++r;
+      p0[row] = rows(f->vertex(0));
+      p1[row] = rows(f->vertex(1));
+      p2[row] = rows(f->vertex(2));
+      pd[row] = f->info();
+      pe[row] = distinct_as_counted ? f->info() : distinct_of_face[index];
+      ++row;
     }
   }
   return make_data_frame({{"v0", v0},
