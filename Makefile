@@ -58,7 +58,7 @@ valgrind: deps
 	@R_MAKEVARS_USER=$(CURDIR)/tools/Makevars.valgrind MAKEFLAGS=-j$(JOBS) $(R) CMD INSTALL --preclean --no-test-load \
 	  --library=$(CURDIR)/.lib-valgrind . >$(CURDIR)/.lib-valgrind/install.log 2>&1 || \
 	  { cat $(CURDIR)/.lib-valgrind/install.log; exit 1; }
-	@R_LIBS=$(CURDIR)/.lib-valgrind $(R) -d "valgrind --error-exitcode=99 --log-file=$(CURDIR)/.lib-valgrind/memcheck.%p" \
+	@R_LIBS=$(CURDIR)/.lib-valgrind $(R) -d "valgrind --error-exitcode=99 --suppressions=$(CURDIR)/tools/valgrind.supp --log-file=$(CURDIR)/.lib-valgrind/memcheck.%p" \
 	  --vanilla --slave -f tools/run-tests.R 2>&1 | tail -n 1
 	@grep -h "ERROR SUMMARY" $(CURDIR)/.lib-valgrind/memcheck.* | sort | uniq -c
 
