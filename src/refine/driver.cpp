@@ -129,7 +129,11 @@ std::int32_t run_engine(Mesh& mesh, std::int32_t budget, Snapshot& snapshot,
   const std::int32_t inserted = assign_missing_ids(mesh, snapshot, ORIGIN_STEINER);
   mesh.n_bad = mesh.n_short_edges = mesh.n_sharp_corner = mesh.n_circumcenter_outside = 0;
   if (mesh.cdt.dimension() == 2) diagnose_unrefined(mesh);
-  if (budget_hit) carry_snapshot(mesh, snapshot, first_new);
+  if (budget_hit) {
+    carry_snapshot(mesh, snapshot, first_new);
+  } else {
+    engine.carried_snapshot.reset();  // no run is expected to continue
+  }
   engine.forget_split_vertices();
   mesh.n_inserted = inserted;
   mesh.budget_hit = budget_hit;
