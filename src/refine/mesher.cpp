@@ -257,15 +257,16 @@ bool Mesher::step() {
       waiting = Face_handle();
       continue;
     }
-    // A face too flat for a circumcenter cannot be refined.
-    Point c;
-    if (!usable_circumcenter(f, c)) {
+    // A face too flat for a circumcenter cannot be refined. Otherwise its
+    // circumcenter is the face level's refinement point (the same
+    // construction on the same three points), computed once.
+    Point p;
+    if (!usable_circumcenter(f, p)) {
       faces_level_.pop_next_element();
       return true;
     }
     // One try at the face, as the face level makes it, keeping sight of
     // whether the face was in conflict with its own refinement point.
-    const Point p = faces_level_.refinement_point(f);
     faces_level_.before_conflicts(f, p, visitor_);
     auto zone = faces_level_.conflicts_zone(p, f);
     const auto result = faces_level_.test_point_conflict(p, zone);
