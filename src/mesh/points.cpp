@@ -117,18 +117,21 @@ void number_batch(Mesh& mesh, PointBatch& batch, MatrixView pa, std::size_t coun
     make_room(column, total);
     column.resize(total, NA_DOUBLE);
   }
+  // One pass in insertion order: a vertex still tagged with its creating
+  // position takes that position's id and attribute row the first time any of
+  // its points comes by, so later points on it read the id it has by then.
   for (std::size_t k = 0; k < count; ++k) {
-    const std::size_t pos = batch.order[k].second;
-    if (!batch.creates[pos]) continue;
-    const std::int32_t id = batch.ids[pos];
-    batch.handles[k]->info().id = id;
-    mesh.vertex_by_id[id - 1] = batch.handles[k];
-    for (std::size_t c = 0; c < k_attr; ++c) {
-      mesh.attr_values[c][id - 1] = pa.data[pos + c * n];
+    const Vertex_handle v = batch.handles[k];
+    std::int32_t& id = v->info().id;
+    if (id < 0) {
+      const auto creator = static_cast<std::size_t>(-id - 1);
+      id = batch.ids[creator];
+      mesh.vertex_by_id[id - 1] = v;
+      for (std::size_t c = 0; c < k_attr; ++c) {
+        mesh.attr_values[c][id - 1] = pa.data[creator + c * n];
+      }
     }
-  }
-  for (std::size_t k = 0; k < count; ++k) {
-    batch.ids[batch.order[k].second] = batch.handles[k]->info().id;
+    batch.ids[batch.order[k].second] = id;
   }
 }
 
