@@ -163,3 +163,23 @@ for (n in c(1e5, 1e6)) {
               (r[2] - r[1]) * 1024 / r[3], (b[3] - base_empty) * 1024 / b[2],
               ((r[2] - r[1]) / r[3]) / ((b[3] - base_empty) / b[2])))
 }
+
+cat("\nprogress bar: one run with progress = TRUE against progress = FALSE, one attribute\n")
+if (requireNamespace("cli", quietly = TRUE)) {
+  for (n in c(1e5, 6.3e5)) {
+    area <- 10000 / n
+    run <- function(progress) {
+      h <- holes_mesh("z")
+      t <- time(vora_refine(h$mesh, min_angle = 20.7, max_area = area, holes = h$seeds,
+                            progress = progress))
+      list(t = t, tables = vora_tables(h$mesh))
+    }
+    quiet <- run(FALSE)
+    shown <- run(TRUE)
+    cat(sprintf("%8d faces: progress = FALSE %.3f s, progress = TRUE %.3f s (%.2fx), same tables %s\n",
+                nrow(quiet$tables$triangles), quiet$t, shown$t, shown$t / quiet$t,
+                identical(quiet$tables, shown$tables)))
+  }
+} else {
+  cat("  (skipped: the cli package is not installed)\n")
+}
