@@ -133,7 +133,7 @@ void flood_faces(std::vector<Face_handle>& front, Crosses crosses, Join join) {
 
 }  // namespace
 
-FaceDepths::FaceDepths(const Mesh& mesh, bool distinct) {
+FaceDepths::FaceDepths(const Mesh& mesh, const ConstrainedEdges& edges, bool distinct) {
   const Triangulation& cdt = mesh.cdt;
   // Time stamps are handed out once per slot of the face container, so they
   // stay below its capacity; a larger one makes the tables grow.
@@ -191,12 +191,11 @@ FaceDepths::FaceDepths(const Mesh& mesh, bool distinct) {
       }
       Vertex_handle a = f->vertex(Triangulation::ccw(i)),
                     b = f->vertex(Triangulation::cw(i));
-      const int hull = count_hull_constraints(mesh, a, b);
-      const int inputs =
-          static_cast<int>(mesh.cdt.number_of_enclosing_constraints(a, b)) - hull;
-      const std::int32_t counted = inputs > 0 ? inputs : 0, once = inputs > 0 ? 1 : 0;
-      borders.push_back({s, t, counted, once, hull != 0});
-      borders.push_back({t, s, counted, once, hull != 0});
+      const EdgeConstraints* e = edges.find(a, b);
+      const std::int32_t inputs = e ? e->inputs : 0, once = inputs > 0 ? 1 : 0;
+      const bool hull = e && e->hull != 0;
+      borders.push_back({s, t, inputs, once, hull});
+      borders.push_back({t, s, inputs, once, hull});
     }
   }
   // Regions numbered in stamp order: since parent[i] <= i, the root of i has
@@ -249,6 +248,31 @@ std::size_t FaceDepths::count_selected(std::int32_t rule, bool any_segment) cons
   return n;
 }
 
+ConstrainedEdges::ConstrainedEdges(const Mesh& mesh) {
+  const Triangulation& cdt = mesh.cdt;
+  map_.reserve(2 * cdt.number_of_subconstraints());
+  for (auto sc = cdt.subconstraints_begin(); sc != cdt.subconstraints_end(); ++sc) {
+    EdgeConstraints e;
+    for (auto& context : *sc->second) {
+      const Constraint_id c = context.id();
+      if (mesh.hull_constraints.count(c)) {
+        ++e.hull;
+        continue;
+      }
+      ++e.inputs;
+      auto it = mesh.segment_of_constraint.find(c);
+      if (it != mesh.segment_of_constraint.end() && it->second < e.min_segment) {
+        e.min_segment = it->second;
+      }
+    }
+    overlap_ = overlap_ || e.inputs > 1;
+    const void* a = &*sc->first.first;
+    const void* b = &*sc->first.second;
+    map_.emplace(Key{a, b}, e);
+    map_.emplace(Key{b, a}, e);
+  }
+}
+
 int count_hull_constraints(const Mesh& mesh, Vertex_handle a, Vertex_handle b) {
   if (mesh.hull_constraints.empty()) return 0;
   if (!mesh.cdt.is_subconstraint(a, b)) return 0;
@@ -271,7 +295,7 @@ void compute_depths(Mesh& mesh, DepthMode mode) {
     for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) f->info() = 0;
     return;
   }
-  const FaceDepths depths(mesh, mode == DEPTH_DISTINCT);
+  const FaceDepths depths(mesh, ConstrainedEdges(mesh), mode == DEPTH_DISTINCT);
   for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) {
     f->info() = mode == DEPTH_DISTINCT ? depths.distinct(f) : depths.counted(f);
   }

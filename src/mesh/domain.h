@@ -3,12 +3,49 @@
 
 #include "mesh/mesh.h"  // for Mesh
 
+#include <climits>
 #include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Counted: crossing an edge costs the number of input constraints through it.
 // Distinct: crossing any edge that carries an input constraint costs 1.
 enum DepthMode : int { DEPTH_COUNTED = 0, DEPTH_DISTINCT = 1 };
+
+// What the constraints through one constrained edge amount to.
+struct EdgeConstraints {
+  std::int32_t inputs = 0;             // constraints other than hull constraints
+  std::int32_t hull = 0;               // hull constraints
+  std::int32_t min_segment = INT_MAX;  // smallest input segment id among them
+};
+
+// The constraints of every constrained edge, read from the hierarchy in one
+// walk over its edges, so that each edge costs one hashed look-up after.
+class ConstrainedEdges {
+ public:
+  explicit ConstrainedEdges(const Mesh& mesh);
+  // The edge between a and b, in either order; null when it has no list.
+  const EdgeConstraints* find(Vertex_handle a, Vertex_handle b) const {
+    auto it = map_.find({&*a, &*b});
+    return it == map_.end() ? nullptr : &it->second;
+  }
+  // Whether some edge carries two or more input constraints.
+  bool any_overlap() const { return overlap_; }
+
+ private:
+  using Key = std::pair<const void*, const void*>;
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return std::hash<const void*>()(k.first) * 31 + std::hash<const void*>()(k.second);
+    }
+  };
+  // Each edge under both orders of its vertices; the map is only looked up,
+  // never walked, so its order does not matter.
+  std::unordered_map<Key, EdgeConstraints, KeyHash> map_;
+  bool overlap_ = false;
+};
 
 // The depths of every face of a two-dimensional triangulation, computed at
 // once and read per face by its time stamp; the labels are not touched. Faces
@@ -18,7 +55,7 @@ enum DepthMode : int { DEPTH_COUNTED = 0, DEPTH_DISTINCT = 1 };
 class FaceDepths {
  public:
   // The counted depths, and the distinct ones as well when `distinct` is set.
-  FaceDepths(const Mesh& mesh, bool distinct);
+  FaceDepths(const Mesh& mesh, const ConstrainedEdges& edges, bool distinct);
   // The label of a face in either mode: its depth; -1 for a finite face
   // outside the hull constraints.
   int counted(Face_handle f) const { return counted_[f->time_stamp()]; }

@@ -35,18 +35,6 @@ struct Rows {
 // overlap instead of waiting for one another.
 constexpr std::size_t ROWS_AHEAD = 16;
 
-// Whether some edge carries two or more input constraints.
-bool has_overlapping_inputs(const Mesh& mesh) {
-  for (auto sc = mesh.cdt.subconstraints_begin(); sc != mesh.cdt.subconstraints_end();
-       ++sc) {
-    int inputs = 0;
-    for (auto& context : *sc->second) {
-      if (mesh.hull_constraints.count(context.id()) == 0 && ++inputs > 1) return true;
-    }
-  }
-  return false;
-}
-
 using Columns = std::vector<std::pair<std::string, cpp11::sexp>>;
 
 struct SegmentRows {
@@ -150,15 +138,15 @@ void write_triangles(Triangulation& cdt, const Rows& rows, std::int32_t which,
 // The triangles table; labels every face with its counted depth. The
 // constrained edges of a two-dimensional triangulation go to `constrained`
 // unless it is null.
-cpp11::sexp triangles_table(Mesh& mesh, const Rows& rows, std::int32_t which,
-                            std::vector<FaceEdge>* constrained) {
+cpp11::sexp triangles_table(Mesh& mesh, const ConstrainedEdges& edges, const Rows& rows,
+                            std::int32_t which, std::vector<FaceEdge>* constrained) {
   Triangulation& cdt = mesh.cdt;
   const bool two_d = cdt.dimension() == 2;
   const bool any_segment = two_d && has_live_segment(mesh);
   const bool all_zero = depths_all_zero(mesh);
   std::unique_ptr<FaceDepths> depths;
   if (two_d && !all_zero)
-    depths = std::make_unique<FaceDepths>(mesh, has_overlapping_inputs(mesh));
+    depths = std::make_unique<FaceDepths>(mesh, edges, edges.any_overlap());
   // Every finite face is kept when the rule acts as 0 and no face lies
   // outside hull constraints; otherwise the kept faces are counted first,
   // so that the columns are allocated once at their final length.
@@ -201,33 +189,23 @@ cpp11::sexp triangles_table(Mesh& mesh, const Rows& rows, std::int32_t which,
 
 // Appends the row of constrained edge (a, b) when a constraint other than a
 // hull constraint contains it.
-void add_segment_row(const Mesh& mesh, const Rows& rows, Vertex_handle a, Vertex_handle b,
-                     SegmentRows& out) {
-  const Triangulation& cdt = mesh.cdt;
+void add_segment_row(const ConstrainedEdges& edges, const Rows& rows, Vertex_handle a,
+                     Vertex_handle b, SegmentRows& out) {
   if (a->info().id > b->info().id) std::swap(a, b);
-  if (!cdt.is_subconstraint(a, b)) return;
-  std::int32_t n = 0, min_seg = INT_MAX;
-  for (auto ctx = cdt.contexts_begin(a, b); ctx != cdt.contexts_end(a, b); ++ctx) {
-    const Constraint_id c = ctx->id();
-    if (mesh.hull_constraints.count(c)) continue;
-    ++n;
-    auto it = mesh.segment_of_constraint.find(c);
-    if (it != mesh.segment_of_constraint.end() && it->second < min_seg)
-      min_seg = it->second;
-  }
-  if (n == 0) return;
+  const EdgeConstraints* e = edges.find(a, b);
+  if (e == nullptr || e->inputs == 0) return;
   const std::int32_t ra = rows(a), rb = rows(b);
   if (ra == 0 || rb == 0) fail_vertex_without_id();
   out.v0.push_back(ra);
   out.v1.push_back(rb);
-  out.segment.push_back(min_seg == INT_MAX ? NA_INTEGER : min_seg);
-  out.count.push_back(n);
+  out.segment.push_back(e->min_segment == INT_MAX ? NA_INTEGER : e->min_segment);
+  out.count.push_back(e->inputs);
 }
 
 // The segments table. In dimension 2 `constrained` holds the constrained
 // edges of all faces in the faces' order.
-cpp11::sexp segments_table(const Mesh& mesh, const Rows& rows,
-                           const std::vector<FaceEdge>& constrained) {
+cpp11::sexp segments_table(const Mesh& mesh, const ConstrainedEdges& edges,
+                           const Rows& rows, const std::vector<FaceEdge>& constrained) {
   SegmentRows out;
   const Triangulation& cdt = mesh.cdt;
   if (cdt.subconstraints_begin() == cdt.subconstraints_end()) {
@@ -239,13 +217,13 @@ cpp11::sexp segments_table(const Mesh& mesh, const Rows& rows,
       const Face_handle f = e.first;
       const int i = e.second;
       if (!(f < f->neighbor(i)) || cdt.is_infinite(f, i)) continue;
-      add_segment_row(mesh, rows, f->vertex(Triangulation::ccw(i)),
+      add_segment_row(edges, rows, f->vertex(Triangulation::ccw(i)),
                       f->vertex(Triangulation::cw(i)), out);
     }
   } else {
     for (auto e = cdt.finite_edges_begin(); e != cdt.finite_edges_end(); ++e) {
       if (!cdt.is_constrained(*e)) continue;
-      add_segment_row(mesh, rows, e->first->vertex(Triangulation::ccw(e->second)),
+      add_segment_row(edges, rows, e->first->vertex(Triangulation::ccw(e->second)),
                       e->first->vertex(Triangulation::cw(e->second)), out);
     }
   }
@@ -268,9 +246,10 @@ cpp11::sexp mesh_tables(Mesh& mesh, std::int32_t which) {
   const Triangulation& cdt = mesh.cdt;
   std::vector<FaceEdge> constrained;
   const bool collect = cdt.subconstraints_begin() != cdt.subconstraints_end();
+  const ConstrainedEdges edges(mesh);
   cpp11::sexp triangles =
-      triangles_table(mesh, rows, which, collect ? &constrained : nullptr);
-  cpp11::sexp segments = segments_table(mesh, rows, constrained);
+      triangles_table(mesh, edges, rows, which, collect ? &constrained : nullptr);
+  cpp11::sexp segments = segments_table(mesh, edges, rows, constrained);
   return make_named_list(
       {{"vertices", vertices}, {"triangles", triangles}, {"segments", segments}});
 }
