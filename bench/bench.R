@@ -85,8 +85,11 @@ for (n in c(1e5, 1e6)) {
                 t / b[1], faces, as.integer(b[2])))
     if (variant == "global") {
       # The tables of a refined mesh with segments against a walk over the
-      # baseline's refined mesh, which reads three vertex ids per face.
-      t_tab <- min(replicate(3, time(vora_tables(h$mesh))))
+      # baseline's refined mesh, which reads three vertex ids per face. Domain
+      # "nonzero" keeps every triangle, as the walk visits every face; the
+      # default after a refinement with holes, "holes", also drops the hole
+      # triangles in R.
+      t_tab <- min(replicate(3, time(vora_tables(h$mesh, "nonzero"))))
       cat(sprintf("%8.0f %-12s tables %.3f s, CGAL walk %.3f s, ratio %.2f\n", n, "", t_tab,
                   b[4], t_tab / b[4]))
     }

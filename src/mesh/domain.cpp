@@ -2,22 +2,116 @@
 // the fills that mark regions of faces.
 #include "mesh/domain.h"
 
-#include <algorithm>
+#include <numeric>
 #include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int UNREACHED = 2147483647;
-constexpr std::size_t BATCH = 64;  // faces whose neighbours are fetched together
+constexpr std::int32_t UNREACHED = 2147483647;
+constexpr std::int32_t NO_REGION = -1;
+// How many faces ahead of a pass over the faces in memory order the faces
+// across their edges are requested: those reads are cache misses, and
+// requested early they overlap instead of waiting for one another.
+constexpr int FACES_AHEAD = 16;
 
-int crossing_cost(const Mesh& mesh, Face_handle f, int i, DepthMode mode) {
-  if (!f->is_constrained(i)) return 0;
-  Vertex_handle a = f->vertex(Triangulation::ccw(i)), b = f->vertex(Triangulation::cw(i));
-  const int k = static_cast<int>(mesh.cdt.number_of_enclosing_constraints(a, b)) -
-                count_hull_constraints(mesh, a, b);
-  if (mode == DEPTH_DISTINCT) return k > 0 ? 1 : 0;
-  return k > 0 ? k : 0;
+// What a time stamp stands for in the face container.
+enum SlotKind : std::uint8_t { SLOT_FREE = 0, SLOT_FINITE = 1, SLOT_INFINITE = 2 };
+
+// A constrained edge between the regions of its two faces, seen from one side.
+struct Border {
+  std::int32_t from, to;  // time stamps of the faces, then their regions
+  std::int32_t counted;   // cost of crossing it in the counted mode
+  std::int32_t distinct;  // cost of crossing it in the distinct mode
+  bool hull;              // carries a hull constraint: the outside stops here
+};
+
+// Union-find over time stamps. The root of a set is its smallest stamp, so
+// that parent[i] <= i always holds.
+std::int32_t find_root(std::vector<std::int32_t>& parent, std::int32_t i) {
+  while (parent[i] != i) {
+    parent[i] = parent[parent[i]];
+    i = parent[i];
+  }
+  return i;
+}
+
+void unite(std::vector<std::int32_t>& parent, std::int32_t a, std::int32_t b) {
+  a = find_root(parent, a);
+  b = find_root(parent, b);
+  if (a < b) {
+    parent[b] = a;
+  } else if (b < a) {
+    parent[a] = b;
+  }
+}
+
+// The borders of each region, grouped by the region they leave: those of
+// region r are at first[r] .. first[r + 1] - 1 of `by_region`.
+struct RegionGraph {
+  std::vector<std::int32_t> first;
+  std::vector<Border> by_region;
+};
+
+RegionGraph group_borders(std::size_t regions, const std::vector<Border>& borders) {
+  RegionGraph g;
+  g.first.assign(regions + 1, 0);
+  for (const Border& b : borders) ++g.first[b.from + 1];
+  std::partial_sum(g.first.begin(), g.first.end(), g.first.begin());
+  std::vector<std::int32_t> next(g.first.begin(), g.first.end() - 1);
+  g.by_region.resize(borders.size());
+  for (const Border& b : borders) g.by_region[next[b.from]++] = b;
+  return g;
+}
+
+// Shortest paths with small integer costs, most of them 0, from the start
+// regions (depth 0): regions wait in a bucket per tentative depth, and one
+// whose depth has since become smaller is stale and skipped.
+std::vector<std::int32_t> region_depths(const RegionGraph& g,
+                                        const std::vector<std::int32_t>& starts,
+                                        std::int32_t Border::*cost) {
+  std::vector<std::int32_t> depth(g.first.size() - 1, UNREACHED);
+  std::vector<std::vector<std::int32_t>> buckets(1);
+  for (std::int32_t r : starts) {
+    depth[r] = 0;
+    buckets[0].push_back(r);
+  }
+  for (std::size_t d = 0; d < buckets.size(); ++d) {
+    while (!buckets[d].empty()) {
+      const std::int32_t r = buckets[d].back();
+      buckets[d].pop_back();
+      if (depth[r] != static_cast<std::int32_t>(d)) continue;
+      for (std::int32_t k = g.first[r]; k < g.first[r + 1]; ++k) {
+        const Border& b = g.by_region[k];
+        const std::int32_t c = static_cast<std::int32_t>(d) + b.*cost;
+        if (c >= depth[b.to]) continue;
+        depth[b.to] = c;
+        if (static_cast<std::size_t>(c) >= buckets.size()) buckets.resize(c + 1);
+        buckets[c].push_back(b.to);
+      }
+    }
+  }
+  return depth;
+}
+
+// The regions that the outside reaches from the start regions without
+// crossing an edge that carries a hull constraint.
+std::vector<bool> outside_regions(const RegionGraph& g,
+                                  const std::vector<std::int32_t>& starts) {
+  std::vector<bool> reached(g.first.size() - 1, false);
+  std::vector<std::int32_t> front(starts);
+  for (std::int32_t r : starts) reached[r] = true;
+  while (!front.empty()) {
+    const std::int32_t r = front.back();
+    front.pop_back();
+    for (std::int32_t k = g.first[r]; k < g.first[r + 1]; ++k) {
+      const Border& b = g.by_region[k];
+      if (b.hull || reached[b.to]) continue;
+      reached[b.to] = true;
+      front.push_back(b.to);
+    }
+  }
+  return reached;
 }
 
 // Grows a region of faces from the faces on `front`, which belong to it: the
@@ -37,31 +131,147 @@ void flood_faces(std::vector<Face_handle>& front, Crosses crosses, Join join) {
   }
 }
 
-// Marks -1 on the finite faces reachable from the outside without crossing a
-// hull constraint. Every label is at least 0 before, so -1 also says which
-// finite faces the fill has reached; the infinite faces are where it starts.
-void flood_outside(Mesh& mesh) {
+}  // namespace
+
+FaceDepths::FaceDepths(const Mesh& mesh, const ConstrainedEdges& edges, bool distinct) {
   const Triangulation& cdt = mesh.cdt;
-  std::vector<Face_handle> front;
-  auto fc = cdt.incident_faces(cdt.infinite_vertex()), done = fc;
-  do {
-    front.push_back(fc);
-  } while (++fc != done);
-  flood_faces(
-      front,
-      [&mesh](Face_handle f, int i) {
-        return !f->is_constrained(i) ||
-               count_hull_constraints(mesh, f->vertex(Triangulation::ccw(i)),
-                                      f->vertex(Triangulation::cw(i))) == 0;
-      },
-      [&cdt](Face_handle n) {
-        if (cdt.is_infinite(n) || n->info() == -1) return false;
-        n->info() = -1;
-        return true;
-      });
+  // Time stamps are handed out once per slot of the face container, so they
+  // stay below its capacity; a larger one makes the tables grow.
+  std::vector<std::int32_t> parent;
+  std::vector<std::uint8_t> kind;
+  auto slot = [&parent, &kind](Face_handle f) {
+    const std::size_t s = f->time_stamp();
+    if (s >= parent.size()) {
+      const std::size_t old = parent.size();
+      parent.resize(s + 1);
+      std::iota(parent.begin() + old, parent.end(), static_cast<std::int32_t>(old));
+      kind.resize(s + 1, SLOT_FREE);
+    }
+    return static_cast<std::int32_t>(s);
+  };
+  parent.resize(cdt.tds().faces().capacity());
+  std::iota(parent.begin(), parent.end(), 0);
+  kind.assign(parent.size(), SLOT_FREE);
+  // One pass in memory order joins the faces across unconstrained edges and
+  // collects the constrained edges, each once, as borders both ways.
+  std::vector<Border> borders;
+  std::vector<std::int32_t> infinite_faces;
+  const Vertex_handle inf = cdt.infinite_vertex();
+  // Two requests run ahead of the pass: the faces across the edges of the
+  // face far ahead, and the union-find entries of those of the face halfway
+  // there, whose stamps have arrived by then.
+  const auto end = cdt.all_faces_end();
+  auto far = cdt.all_faces_begin(), near = far;
+  for (int k = 0; k < 2 * FACES_AHEAD && far != end; ++k) {
+    if (k == FACES_AHEAD) near = far;
+    ++far;
+  }
+  for (auto f = cdt.all_faces_begin(); f != end; ++f) {
+    if (far != end) {
+      for (int i = 0; i < 3; ++i) __builtin_prefetch(&far->neighbor(i)->time_stamp_);
+      ++far;
+    }
+    if (near != end) {
+      for (int i = 0; i < 3; ++i) {
+        const std::size_t t = near->neighbor(i)->time_stamp();
+        if (t < parent.size()) __builtin_prefetch(&parent[t]);
+      }
+      ++near;
+    }
+    const std::int32_t s = slot(f);
+    const bool infinite = f->has_vertex(inf);
+    kind[s] = infinite ? SLOT_INFINITE : SLOT_FINITE;
+    if (infinite) infinite_faces.push_back(s);
+    for (int i = 0; i < 3; ++i) {
+      const std::int32_t t = slot(f->neighbor(i));
+      if (t <= s) continue;
+      if (!f->is_constrained(i)) {
+        unite(parent, s, t);
+        continue;
+      }
+      Vertex_handle a = f->vertex(Triangulation::ccw(i)),
+                    b = f->vertex(Triangulation::cw(i));
+      const EdgeConstraints* e = edges.find(a, b);
+      const std::int32_t inputs = e ? e->inputs : 0, once = inputs > 0 ? 1 : 0;
+      const bool hull = e && e->hull != 0;
+      borders.push_back({s, t, inputs, once, hull});
+      borders.push_back({t, s, inputs, once, hull});
+    }
+  }
+  // Regions numbered in stamp order: since parent[i] <= i, the root of i has
+  // its number when i is reached.
+  std::int32_t regions = 0;
+  for (std::size_t i = 0; i < parent.size(); ++i) {
+    if (kind[i] == SLOT_FREE) {
+      parent[i] = NO_REGION;
+    } else {
+      parent[i] =
+          parent[i] == static_cast<std::int32_t>(i) ? regions++ : parent[parent[i]];
+    }
+  }
+  for (Border& b : borders) {
+    b.from = parent[b.from];
+    b.to = parent[b.to];
+  }
+  const RegionGraph graph = group_borders(regions, borders);
+  std::vector<std::int32_t> starts;
+  {
+    std::vector<bool> is_start(regions, false);
+    for (std::int32_t s : infinite_faces) {
+      const std::int32_t r = parent[s];
+      if (!is_start[r]) starts.push_back(r);
+      is_start[r] = true;
+    }
+  }
+  std::vector<bool> outside;
+  if (!mesh.hull_constraints.empty()) outside = outside_regions(graph, starts);
+  auto by_stamp = [&](const std::vector<std::int32_t>& depth) {
+    std::vector<std::int32_t> out(parent.size(), 0);
+    for (std::size_t i = 0; i < parent.size(); ++i) {
+      if (kind[i] == SLOT_FREE) continue;
+      const std::int32_t r = parent[i];
+      out[i] = kind[i] == SLOT_FINITE && !outside.empty() && outside[r] ? -1 : depth[r];
+    }
+    return out;
+  };
+  counted_ = by_stamp(region_depths(graph, starts, &Border::counted));
+  if (distinct) distinct_ = by_stamp(region_depths(graph, starts, &Border::distinct));
+  finite_.assign(kind.size(), false);
+  for (std::size_t i = 0; i < kind.size(); ++i) finite_[i] = kind[i] == SLOT_FINITE;
 }
 
-}  // namespace
+std::size_t FaceDepths::count_selected(std::int32_t rule, bool any_segment) const {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < counted_.size(); ++i) {
+    if (finite_[i] && label_selected(counted_[i], rule, any_segment)) ++n;
+  }
+  return n;
+}
+
+ConstrainedEdges::ConstrainedEdges(const Mesh& mesh) {
+  const Triangulation& cdt = mesh.cdt;
+  map_.reserve(2 * cdt.number_of_subconstraints());
+  for (auto sc = cdt.subconstraints_begin(); sc != cdt.subconstraints_end(); ++sc) {
+    EdgeConstraints e;
+    for (auto& context : *sc->second) {
+      const Constraint_id c = context.id();
+      if (mesh.hull_constraints.count(c)) {
+        ++e.hull;
+        continue;
+      }
+      ++e.inputs;
+      auto it = mesh.segment_of_constraint.find(c);
+      if (it != mesh.segment_of_constraint.end() && it->second < e.min_segment) {
+        e.min_segment = it->second;
+      }
+    }
+    overlap_ = overlap_ || e.inputs > 1;
+    const void* a = &*sc->first.first;
+    const void* b = &*sc->first.second;
+    map_.emplace(Key{a, b}, e);
+    map_.emplace(Key{b, a}, e);
+  }
+}
 
 int count_hull_constraints(const Mesh& mesh, Vertex_handle a, Vertex_handle b) {
   if (mesh.hull_constraints.empty()) return 0;
@@ -74,68 +284,28 @@ int count_hull_constraints(const Mesh& mesh, Vertex_handle a, Vertex_handle b) {
   return n;
 }
 
+bool depths_all_zero(const Mesh& mesh) {
+  return mesh.segment_of_constraint.empty() && mesh.hull_constraints.empty();
+}
+
 void compute_depths(Mesh& mesh, DepthMode mode) {
   Triangulation& cdt = mesh.cdt;
   if (cdt.dimension() < 2) return;
-  // Shortest paths with small integer costs, most of them 0: faces wait in a
-  // bucket per tentative depth (the labels hold the running distances), and a
-  // face reached at no extra cost joins the bucket being drained. An entry
-  // whose face has since been reached more cheaply is stale and skipped.
-  if (mesh.segment_of_constraint.empty()) {
-    // No input constraint: every crossing is free and every face has depth 0.
+  if (depths_all_zero(mesh)) {
     for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) f->info() = 0;
-    if (!mesh.hull_constraints.empty()) flood_outside(mesh);
     return;
   }
-  for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f)
-    f->info() = UNREACHED;
-  std::vector<std::vector<Face_handle>> buckets(1);
-  auto fc = cdt.incident_faces(cdt.infinite_vertex()), done = fc;
-  do {
-    fc->info() = 0;
-    buckets[0].push_back(fc);
-  } while (++fc != done);
-  // Faces leave their bucket in batches, and the labels of a whole batch's
-  // neighbours are requested before any is read: the reads are cache misses,
-  // and one at a time they would wait for each other. Within a bucket the
-  // order of the faces does not change the depths.
-  std::vector<Face_handle> batch;
-  for (std::size_t d = 0; d < buckets.size(); ++d) {
-    const int depth = static_cast<int>(d);
-    while (!buckets[d].empty()) {
-      const std::size_t k = std::min<std::size_t>(BATCH, buckets[d].size());
-      batch.assign(buckets[d].end() - k, buckets[d].end());
-      buckets[d].resize(buckets[d].size() - k);
-      for (Face_handle f : batch) {
-        for (int i = 0; i < 3; ++i) __builtin_prefetch(&f->neighbor(i)->info());
-      }
-      for (Face_handle f : batch) {
-        if (f->info() != depth) continue;
-        for (int i = 0; i < 3; ++i) {
-          Face_handle n = f->neighbor(i);
-          const int c = depth + crossing_cost(mesh, f, i, mode);
-          if (c >= n->info()) continue;
-          n->info() = c;
-          if (static_cast<std::size_t>(c) >= buckets.size()) buckets.resize(c + 1);
-          buckets[c].push_back(n);
-        }
-      }
-    }
-    std::vector<Face_handle>().swap(buckets[d]);
+  const FaceDepths depths(mesh, ConstrainedEdges(mesh), mode == DEPTH_DISTINCT);
+  for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) {
+    f->info() = mode == DEPTH_DISTINCT ? depths.distinct(f) : depths.counted(f);
   }
-  if (!mesh.hull_constraints.empty()) flood_outside(mesh);
 }
 
 void label_face_depths(Mesh& mesh) { compute_depths(mesh, DEPTH_COUNTED); }
 
 bool face_selected(const Triangulation& cdt, Face_handle f, std::int32_t rule,
                    bool any_segment) {
-  if (cdt.is_infinite(f)) return false;
-  const int label = f->info();
-  if (label < 0) return false;
-  if (!any_segment || rule == 0) return true;
-  if (rule == 1) return label != 0;
-  return label % 2 == 1;
+  return !cdt.is_infinite(f) && label_selected(f->info(), rule, any_segment);
 }
 
 void propagate_mark(Face_handle f, bool mark) {
