@@ -92,6 +92,8 @@ for (n in c(1e5, 1e6)) {
       t_tab <- min(replicate(3, time(vora_tables(h$mesh, "nonzero"))))
       cat(sprintf("%8.0f %-12s tables %.3f s, CGAL walk %.3f s, ratio %.2f\n", n, "", t_tab,
                   b[4], t_tab / b[4]))
+      t_holes <- min(replicate(3, time(vora_tables(h$mesh))))
+      cat(sprintf("%8.0f %-12s tables of the default domain \"holes\" %.3f s\n", n, "", t_holes))
     }
     rm(h)
   }
