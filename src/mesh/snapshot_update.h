@@ -18,10 +18,12 @@ std::vector<Face_handle> faces_around(const Triangulation& cdt,
 struct CarriedSnapshot {
   Snapshot snapshot;
   std::vector<CDT::Vertex_handle> by_id;  // slot id; 0 the infinite vertex
+  // The copy of each face of the mesh, by the mesh face's time stamp.
+  std::vector<CDT::Face_handle> twin;
 };
 
-// Starts carrying a valid snapshot, taken when the mesh had `slots` id slots;
-// false, with nothing carried, when some vertex lacked an id then.
+// Starts carrying a valid snapshot, freshly taken when the mesh had `slots`
+// id slots; false, with nothing carried, when some vertex lacked an id then.
 bool start_carrying(CarriedSnapshot& carried, Snapshot& snapshot, std::size_t slots);
 
 // Makes the carried snapshot a copy of the mesh as it is now, when the mesh
@@ -29,8 +31,8 @@ bool start_carrying(CarriedSnapshot& carried, Snapshot& snapshot, std::size_t sl
 // first_new on and by faces changed around the vertices in `split`, and by
 // nothing else. The copy equals one that take_snapshot would make: same
 // vertices in the same order, same faces with the same vertex order and
-// neighbours, same face of every vertex. False, with the snapshot unchanged,
-// when the change is not of that kind, or so large that a fresh copy is
-// cheaper.
+// neighbours, same face of every vertex. Costs time in proportion to the
+// faces changed. False when the change is not of that kind; the carried
+// snapshot is then unusable.
 bool update_carried(CarriedSnapshot& carried, const Mesh& mesh, std::size_t first_new,
                     const std::vector<Vertex_handle>& split);
