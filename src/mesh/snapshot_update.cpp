@@ -10,26 +10,37 @@ using SFace = CDT::Face_handle;
 
 }  // namespace
 
-std::vector<Face_handle> faces_around(const Triangulation& cdt,
-                                      const std::vector<Vertex_handle>& movers,
-                                      const std::vector<unsigned char>& moved) {
-  std::vector<Face_handle> faces;
-  std::vector<unsigned char> circled(moved.size(), 0);  // split at twice
-  for (Vertex_handle v : movers) {
+RunChanges run_changes(const Mesh& mesh, std::size_t first_new,
+                       const std::vector<Vertex_handle>& split) {
+  RunChanges c;
+  c.first_new = first_new;
+  const std::size_t slots = mesh.vertex_by_id.size();
+  for (std::size_t slot = first_new; slot < slots; ++slot) {
+    if (mesh.vertex_by_id[slot] == Vertex_handle()) {
+      c.complete = false;
+    } else {
+      c.movers.push_back(mesh.vertex_by_id[slot]);
+    }
+  }
+  c.movers.insert(c.movers.end(), split.begin(), split.end());
+  c.moved.assign(slots + 1, 0);
+  for (Vertex_handle v : c.movers) c.moved[v->info().id] = 1;
+  std::vector<unsigned char> circled(slots + 1, 0);  // split at twice
+  for (Vertex_handle v : c.movers) {
     const std::int32_t id = v->info().id;
     if (circled[id]) continue;
     circled[id] = 1;
-    auto fc = cdt.incident_faces(v), done = fc;
+    auto fc = mesh.cdt.incident_faces(v), done = fc;
     do {
       bool first = true;
       for (int i = 0; i < 3 && first; ++i) {
         const Vertex_handle u = fc->vertex(i);
-        first = u == v || !moved[u->info().id] || u->info().id > id;
+        first = u == v || !c.moved[u->info().id] || u->info().id > id;
       }
-      if (first) faces.push_back(fc);
+      if (first) c.faces.push_back(fc);
     } while (++fc != done);
   }
-  return faces;
+  return c;
 }
 
 bool start_carrying(CarriedSnapshot& carried, Snapshot& snapshot, std::size_t slots) {
@@ -51,7 +62,7 @@ bool start_carrying(CarriedSnapshot& carried, Snapshot& snapshot, std::size_t sl
     if (twin[stamp] != SFace()) return false;
     twin[stamp] = f;
   }
-  carried.by_id.swap(by_id);
+  carried.snapshot.by_id.swap(by_id);
   carried.twin.swap(twin);
   carried.snapshot.copy.swap(snapshot.copy);
   carried.snapshot.valid = true;
@@ -59,13 +70,14 @@ bool start_carrying(CarriedSnapshot& carried, Snapshot& snapshot, std::size_t sl
   return true;
 }
 
-bool update_carried(CarriedSnapshot& carried, const Mesh& mesh, std::size_t first_new,
-                    const std::vector<Vertex_handle>& split) {
+bool update_carried(CarriedSnapshot& carried, const Mesh& mesh,
+                    const RunChanges& changes) {
   const Triangulation& cdt = mesh.cdt;
   CDT& s = carried.snapshot.copy;
+  const std::size_t first_new = changes.first_new;
   const std::size_t slots = mesh.vertex_by_id.size();
-  if (!carried.snapshot.valid || cdt.dimension() != 2 || s.dimension() != 2 ||
-      carried.by_id.size() != first_new + 1)
+  if (!carried.snapshot.valid || !changes.complete || cdt.dimension() != 2 ||
+      s.dimension() != 2 || carried.snapshot.by_id.size() != first_new + 1)
     return false;
   const std::size_t added = slots - first_new;
   if (s.number_of_vertices() + added != cdt.number_of_vertices()) return false;
@@ -78,14 +90,7 @@ bool update_carried(CarriedSnapshot& carried, const Mesh& mesh, std::size_t firs
       if (static_cast<std::size_t>(v->info().id) <= first_new) return false;
     }
   }
-  std::vector<Vertex_handle> movers(split);
-  for (std::size_t slot = first_new; slot < slots; ++slot) {
-    if (mesh.vertex_by_id[slot] == Vertex_handle()) return false;
-    movers.push_back(mesh.vertex_by_id[slot]);
-  }
-  std::vector<unsigned char> moved(slots + 1, 0);
-  for (Vertex_handle v : movers) moved[v->info().id] = 1;
-  const std::vector<Face_handle> faces = faces_around(cdt, movers, moved);
+  const std::vector<Face_handle>& faces = changes.faces;
 
   // Faces keep their slots, and a slot its time stamp, while the engine
   // lives: a changed face either took the place of an old face, whose copy
@@ -93,7 +98,7 @@ bool update_carried(CarriedSnapshot& carried, const Mesh& mesh, std::size_t firs
   // copy, except for the neighbours on the changed side. From here on a
   // failure leaves the carried snapshot unusable.
   auto& tds = s.tds();
-  std::vector<SVertex>& by_id = carried.by_id;
+  std::vector<SVertex>& by_id = carried.snapshot.by_id;
   std::vector<SFace>& twin = carried.twin;
   for (std::size_t slot = first_new; slot < slots; ++slot) {
     const Vertex_handle v = mesh.vertex_by_id[slot];
@@ -118,10 +123,6 @@ bool update_carried(CarriedSnapshot& carried, const Mesh& mesh, std::size_t firs
     c->info() = f->info();
     c->set_in_domain(f->is_in_domain());
   }
-  const auto changed = [&](Face_handle f) {
-    return moved[f->vertex(0)->info().id] || moved[f->vertex(1)->info().id] ||
-           moved[f->vertex(2)->info().id];
-  };
   for (Face_handle f : faces) {
     const SFace c = twin[f->time_stamp()];
     for (int i = 0; i < 3; ++i) {
@@ -129,7 +130,7 @@ bool update_carried(CarriedSnapshot& carried, const Mesh& mesh, std::size_t firs
       const std::size_t stamp = n->time_stamp();
       if (stamp >= twin.size() || twin[stamp] == SFace()) return false;
       c->set_neighbor(i, twin[stamp]);
-      if (!changed(n)) twin[stamp]->set_neighbor(n->index(f), c);
+      if (!changes.changed(n)) twin[stamp]->set_neighbor(n->index(f), c);
     }
     for (int i = 0; i < 3; ++i) {
       const Vertex_handle v = f->vertex(i);

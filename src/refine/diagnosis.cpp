@@ -5,6 +5,7 @@
 #include "refine/criteria.h"
 #include "mesh/fault_hook.h"
 #include "refine/mesher.h"
+#include "mesh/snapshot_update.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,11 +81,6 @@ struct DiagnosisState {
   std::vector<unsigned char> sharp_at;
   std::size_t ids_seen = 0;  // id slots that existed at the last pass
   std::uint32_t passes = 0;
-  // Per vertex id during a pass: MOVED for the vertices the run inserted or
-  // split at, DONE once their faces are collected, NEAR once collected as the
-  // end of a constrained edge at a moved vertex (its corner is tested again).
-  enum : unsigned char { MOVED = 1, DONE = 2, NEAR = 4 };
-  std::vector<unsigned char> mark;
   std::vector<Point> scratch;
   std::int32_t n_bad = 0, n_short_edges = 0, n_sharp_corner = 0,
                n_circumcenter_outside = 0;
@@ -216,50 +212,26 @@ struct DiagnosisState {
     ids_seen = mesh.vertex_by_id.size();
   }
 
-  bool moved(Vertex_handle v) const { return mark[v->info().id] & MOVED; }
-  bool changed(Face_handle f) const {
-    return moved(f->vertex(0)) || moved(f->vertex(1)) || moved(f->vertex(2));
-  }
-
-  // Brings the counts up to date after a run that inserted the vertices of
-  // the id slots from ids_seen on and split constrained edges at `split`.
-  void update(const std::vector<Vertex_handle>& split) {
+  // Brings the counts up to date after a run that made `changes`.
+  void update(const RunChanges& changes) {
     ++passes;
-    std::vector<Vertex_handle> movers(split);
-    for (std::size_t s = ids_seen; s < mesh.vertex_by_id.size(); ++s) {
-      if (mesh.vertex_by_id[s] != Vertex_handle()) movers.push_back(mesh.vertex_by_id[s]);
-    }
     ids_seen = mesh.vertex_by_id.size();
-    // Ids index the marks; the infinite vertex has id 0 and is never marked.
-    mark.assign(ids_seen + 1, 0);
-    for (Vertex_handle v : movers) mark[v->info().id] |= MOVED;
-    // The changed faces, each under the first of its moved vertices by id, and
-    // the vertices whose corners may have changed: those at the end of a
+    const std::vector<Face_handle>& faces = changes.faces;
+    // The vertices whose corners may have changed: those at the end of a
     // constrained edge at a moved vertex (every new constrained edge has one).
-    std::vector<Face_handle> faces;
+    // Ids index the marks; the infinite vertex has id 0.
+    std::vector<unsigned char> near_mark(ids_seen + 1, 0);
     std::vector<Vertex_handle> near;
-    for (Vertex_handle v : movers) {
-      const std::int32_t id = v->info().id;
-      if (mark[id] & DONE) continue;  // split at twice
-      mark[id] |= DONE;
-      auto fc = cdt.incident_faces(v), done = fc;
-      do {
-        bool first = true;
-        for (int i = 0; i < 3 && first; ++i) {
-          const Vertex_handle u = fc->vertex(i);
-          first = u == v || !moved(u) || u->info().id > id;
+    for (Face_handle f : faces) {
+      for (int i = 0; i < 3; ++i) {
+        if (!f->is_constrained(i)) continue;
+        for (Vertex_handle u :
+             {f->vertex(Triangulation::ccw(i)), f->vertex(Triangulation::cw(i))}) {
+          if (cdt.is_infinite(u) || near_mark[u->info().id]) continue;
+          near_mark[u->info().id] = 1;
+          near.push_back(u);
         }
-        if (first) faces.push_back(fc);
-        for (int i = 0; i < 3; ++i) {
-          if (!fc->is_constrained(i)) continue;
-          for (Vertex_handle u :
-               {fc->vertex(Triangulation::ccw(i)), fc->vertex(Triangulation::cw(i))}) {
-            if (cdt.is_infinite(u) || (mark[u->info().id] & NEAR)) continue;
-            mark[u->info().id] |= NEAR;
-            near.push_back(u);
-          }
-        }
-      } while (++fc != done);
+      }
     }
     // Corners first: the verdicts below read them.
     std::vector<Vertex_handle> turned;
@@ -290,7 +262,7 @@ struct DiagnosisState {
     for (Vertex_handle v : turned) {
       auto fc = cdt.incident_faces(v), done = fc;
       do {
-        if (changed(fc)) continue;
+        if (changes.changed(fc)) continue;
         Verdict* v = verdict_of(fc);
         if (v == nullptr) continue;
         const bool sharp = any_sharp(fc);
@@ -300,7 +272,7 @@ struct DiagnosisState {
     }
     for (const auto& entry : again) {
       const Face_handle f = entry.first;
-      if (changed(f)) continue;  // judged afresh above
+      if (changes.changed(f)) continue;  // judged afresh above
       Verdict* v = verdict_of(f);
       // Only the entry that the face's verdict still names counts, once.
       if (v == nullptr || v->located != entry.second || v->pass == passes) continue;
@@ -309,15 +281,17 @@ struct DiagnosisState {
   }
 };
 
-void diagnose_unrefined(Mesh& mesh) {
+void diagnose_unrefined(Mesh& mesh, const RunChanges& changes) {
   Mesher& engine = engine_of(mesh);
-  if (test_full_pass() || !engine.diagnosis) {
+  // A pass over the changes needs them to start where the last pass ended.
+  if (test_full_pass() || !engine.diagnosis ||
+      engine.diagnosis->ids_seen != changes.first_new) {
     engine.diagnosis.reset();
     auto state = std::make_shared<DiagnosisState>(mesh);
     state->full_pass();
     engine.diagnosis = state;
   } else {
-    engine.diagnosis->update(engine.split_vertices());
+    engine.diagnosis->update(changes);
   }
   const DiagnosisState& s = *engine.diagnosis;
   mesh.n_bad = s.n_bad;
