@@ -41,11 +41,22 @@ std::int32_t assign_missing_ids(Mesh& mesh, const Snapshot& snapshot,
   // vertices, none lacks an id and the sweep has nothing to visit.
   if (mesh.vertex_by_id.size() - mesh.removed_ids == mesh.cdt.number_of_vertices())
     return 0;
+  // The vertices without an id, found from the end of the storage order,
+  // where new vertices go unless they fill the places of removed ones.
+  std::size_t missing =
+      mesh.cdt.number_of_vertices() - (mesh.vertex_by_id.size() - mesh.removed_ids);
+  std::vector<Vertex_handle> found;
+  const auto first = mesh.cdt.finite_vertices_begin();
+  for (auto v = mesh.cdt.finite_vertices_end(); missing > 0 && v != first;) {
+    --v;
+    if (v->info().id != 0) continue;
+    found.push_back(v);
+    --missing;
+  }
   std::int32_t count = 0;
   std::vector<Pending> pending;
-  for (auto v = mesh.cdt.finite_vertices_begin(); v != mesh.cdt.finite_vertices_end();
-       ++v) {
-    if (v->info().id != 0) continue;
+  for (auto it = found.rbegin(); it != found.rend(); ++it) {
+    const Vertex_handle v = *it;
     const std::int32_t id = assign_id(mesh, v, origin);
     ++count;
     if (snapshot.valid)

@@ -123,6 +123,9 @@ bool update_carried(CarriedSnapshot& carried, const Mesh& mesh,
     c->info() = f->info();
     c->set_in_domain(f->is_in_domain());
   }
+  // Adjacency is mutual: each changed face also sets its side in the copy of
+  // its neighbour, which for an unchanged neighbour is the only update.
+  std::vector<unsigned char> anchored(slots + 1, 0);
   for (Face_handle f : faces) {
     const SFace c = twin[f->time_stamp()];
     for (int i = 0; i < 3; ++i) {
@@ -130,10 +133,12 @@ bool update_carried(CarriedSnapshot& carried, const Mesh& mesh,
       const std::size_t stamp = n->time_stamp();
       if (stamp >= twin.size() || twin[stamp] == SFace()) return false;
       c->set_neighbor(i, twin[stamp]);
-      if (!changes.changed(n)) twin[stamp]->set_neighbor(n->index(f), c);
+      twin[stamp]->set_neighbor(n->index(f), c);
     }
     for (int i = 0; i < 3; ++i) {
       const Vertex_handle v = f->vertex(i);
+      if (anchored[v->info().id]) continue;
+      anchored[v->info().id] = 1;
       copy_of(v)->set_face(twin[v->face()->time_stamp()]);
     }
   }

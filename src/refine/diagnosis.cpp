@@ -168,9 +168,17 @@ struct DiagnosisState {
     // A face too flat for a circumcenter is counted bad, but never located.
     Point c;
     if (!usable_circumcenter(f, c)) return;
-    Triangulation::Locate_type type;
+    Triangulation::Locate_type type = Triangulation::FACE;
     int index;
-    Face_handle g = cdt.locate(c, type, index, f);
+    // A circumcenter strictly inside its own face (an acute face) is where
+    // any walk would end; the walk is made for the others.
+    const Point& p0 = f->vertex(0)->point();
+    const Point& p1 = f->vertex(1)->point();
+    const Point& p2 = f->vertex(2)->point();
+    const bool inside = CGAL::orientation(p0, p1, c) == CGAL::LEFT_TURN &&
+                        CGAL::orientation(p1, p2, c) == CGAL::LEFT_TURN &&
+                        CGAL::orientation(p2, p0, c) == CGAL::LEFT_TURN;
+    const Face_handle g = inside ? f : cdt.locate(c, type, index, f);
     v.outside = cdt.is_infinite(g) || !g->is_in_domain();
     n_circumcenter_outside += v.outside;
     if (type == Triangulation::FACE && !cdt.is_infinite(g)) {
