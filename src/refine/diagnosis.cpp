@@ -225,21 +225,35 @@ struct DiagnosisState {
     ++passes;
     ids_seen = mesh.vertex_by_id.size();
     const std::vector<Face_handle>& faces = changes.faces;
-    // The vertices whose corners may have changed: those at the end of a
-    // constrained edge at a moved vertex (every new constrained edge has one).
-    // Ids index the marks; the infinite vertex has id 0.
+    // In one pass over the changed faces: their verdicts leave the counts;
+    // the vertices whose corners may have changed are collected, those at the
+    // end of a constrained edge at a moved vertex (every new constrained edge
+    // has one); and so are the bad faces to locate again, those whose
+    // circumcenter lay in a changed face or elsewhere than strictly inside a
+    // face, each entry with the face it was found in, so that stale entries
+    // can be told apart. Ids index the marks; the infinite vertex has id 0.
     std::vector<unsigned char> near_mark(ids_seen + 1, 0);
     std::vector<Vertex_handle> near;
-    for (Face_handle f : faces) {
+    std::vector<std::pair<Face_handle, Face_handle>> again;
+    for (Face_handle f : relocate) again.emplace_back(f, Face_handle());
+    relocate.clear();
+    for (Face_handle g : faces) {
+      forget(g);
       for (int i = 0; i < 3; ++i) {
-        if (!f->is_constrained(i)) continue;
+        if (!g->is_constrained(i)) continue;
         for (Vertex_handle u :
-             {f->vertex(Triangulation::ccw(i)), f->vertex(Triangulation::cw(i))}) {
+             {g->vertex(Triangulation::ccw(i)), g->vertex(Triangulation::cw(i))}) {
           if (cdt.is_infinite(u) || near_mark[u->info().id]) continue;
           near_mark[u->info().id] = 1;
           near.push_back(u);
         }
       }
+      std::uint32_t& head = slot(g).located;
+      for (std::uint32_t k = head; k != NONE; k = links[k].next) {
+        again.emplace_back(links[k].bad, g);
+        free_links.push_back(k);
+      }
+      head = NONE;
     }
     // Corners first: the verdicts below read them.
     std::vector<Vertex_handle> turned;
@@ -249,22 +263,7 @@ struct DiagnosisState {
       set_sharp(v, sharp);
       turned.push_back(v);
     }
-    // Bad faces whose circumcenter lay in a face that changed, or elsewhere
-    // than strictly inside a face, are located again; each entry with the
-    // face it was found in, so that stale entries can be told apart.
-    std::vector<std::pair<Face_handle, Face_handle>> again;
-    for (Face_handle f : relocate) again.emplace_back(f, Face_handle());
-    relocate.clear();
-    for (Face_handle g : faces) {
-      std::uint32_t& head = slot(g).located;
-      for (std::uint32_t k = head; k != NONE; k = links[k].next) {
-        again.emplace_back(links[k].bad, g);
-        free_links.push_back(k);
-      }
-      head = NONE;
-    }
     for (Face_handle f : faces) {
-      forget(f);
       if (!cdt.is_infinite(f) && f->is_in_domain()) judge(f);
     }
     for (Vertex_handle v : turned) {
