@@ -14,6 +14,26 @@ std::int32_t assign_id(Mesh& mesh, Vertex_handle v, std::int32_t origin) {
   return id;
 }
 
+namespace {
+
+// The face of the snapshot's copy of an old neighbour of v: the location of
+// v's point starts there, a few faces away. Null when the snapshot does not
+// know its vertices by id or v has no old neighbour.
+CDT::Face_handle near_face(Vertex_handle v, const Snapshot& snapshot) {
+  const std::vector<CDT::Vertex_handle>& by_id = snapshot.by_id;
+  if (by_id.empty()) return CDT::Face_handle();
+  auto vc = v->incident_vertices(), done = vc;
+  if (vc == nullptr) return CDT::Face_handle();
+  do {
+    const auto id = static_cast<std::size_t>(vc->info().id);
+    if (id > 0 && id < by_id.size() && by_id[id] != CDT::Vertex_handle())
+      return by_id[id]->face();
+  } while (++vc != done);
+  return CDT::Face_handle();
+}
+
+}  // namespace
+
 std::int32_t assign_missing_ids(Mesh& mesh, const Snapshot& snapshot,
                                 std::int32_t origin) {
   if (mesh.cdt.number_of_vertices() == 0) return 0;
@@ -21,14 +41,27 @@ std::int32_t assign_missing_ids(Mesh& mesh, const Snapshot& snapshot,
   // vertices, none lacks an id and the sweep has nothing to visit.
   if (mesh.vertex_by_id.size() - mesh.removed_ids == mesh.cdt.number_of_vertices())
     return 0;
+  // The vertices without an id, found from the end of the storage order,
+  // where new vertices go unless they fill the places of removed ones.
+  std::size_t missing =
+      mesh.cdt.number_of_vertices() - (mesh.vertex_by_id.size() - mesh.removed_ids);
+  std::vector<Vertex_handle> found;
+  const auto first = mesh.cdt.finite_vertices_begin();
+  for (auto v = mesh.cdt.finite_vertices_end(); missing > 0 && v != first;) {
+    --v;
+    if (v->info().id != 0) continue;
+    found.push_back(v);
+    --missing;
+  }
   std::int32_t count = 0;
   std::vector<Pending> pending;
-  for (auto v = mesh.cdt.finite_vertices_begin(); v != mesh.cdt.finite_vertices_end();
-       ++v) {
-    if (v->info().id != 0) continue;
+  for (auto it = found.rbegin(); it != found.rend(); ++it) {
+    const Vertex_handle v = *it;
     const std::int32_t id = assign_id(mesh, v, origin);
     ++count;
-    if (snapshot.valid) pending.push_back({v->point(), static_cast<std::size_t>(id - 1)});
+    if (snapshot.valid)
+      pending.push_back(
+          {v->point(), static_cast<std::size_t>(id - 1), near_face(v, snapshot)});
   }
   if (!pending.empty()) interpolate_attributes(mesh, snapshot, pending);
   return count;

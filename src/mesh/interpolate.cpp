@@ -114,21 +114,22 @@ struct Sources {
     return true;
   }
 
-  // The face that contains p, found from the last located face. Strictly
-  // inside a face the answer is that face whatever the start; on an edge or a
-  // vertex several faces qualify and the location from scratch decides, so
-  // that no result depends on the order of the sweep.
-  CDT::Face_handle locate(const Point& p) {
+  // The face that contains p, found from `near` or else from the last located
+  // face. Strictly inside a face the answer is that face whatever the start;
+  // on an edge or a vertex several faces qualify and the location from
+  // scratch decides, so that no result depends on the start.
+  CDT::Face_handle locate(const Point& p, CDT::Face_handle near) {
     CDT::Locate_type type;
     int index_in_face;
-    CDT::Face_handle f = snap.locate(p, type, index_in_face, hint);
+    CDT::Face_handle f =
+        snap.locate(p, type, index_in_face, near != CDT::Face_handle() ? near : hint);
     hint = f;
     if (type == CDT::EDGE || type == CDT::VERTEX) f = snap.locate(p);
     return f;
   }
 
   // Picks the first interpolation rule that applies to p.
-  bool choose(const Point& p, Blend& out) {
+  bool choose(const Point& p, CDT::Face_handle near, Blend& out) {
     if (snap.dimension() <= 0) {
       if (snap.number_of_vertices() == 0) return false;
       SVertex v = snap.finite_vertices_begin();
@@ -139,7 +140,7 @@ struct Sources {
       return true;
     }
     if (snap.dimension() == 2) {
-      CDT::Face_handle f = locate(p);
+      CDT::Face_handle f = locate(p, near);
       bool degenerate = false;
       const bool infinite = snap.is_infinite(f);
       if (!infinite && triangle_rule(f, p, out, degenerate)) return true;
@@ -174,6 +175,7 @@ void take_snapshot(const Mesh& mesh, Snapshot& snapshot) {
   }
   snapshot.valid = true;
   snapshot.copy = static_cast<const CDT&>(mesh.cdt);
+  snapshot.by_id.clear();
 }
 
 void interpolate_attributes(Mesh& mesh, const Snapshot& snapshot,
@@ -181,7 +183,7 @@ void interpolate_attributes(Mesh& mesh, const Snapshot& snapshot,
   Sources sources{snapshot.copy, CDT::Face_handle(), nullptr};
   for (std::size_t i : spatial_order(pending)) {
     Blend b;
-    if (!sources.choose(pending[i].p, b)) continue;
+    if (!sources.choose(pending[i].p, pending[i].near, b)) continue;
     const std::size_t row = pending[i].row;
     for (auto& column : mesh.attr_values) {
       double value;

@@ -9,6 +9,9 @@
 struct Snapshot {
   CDT copy;
   bool valid = false;
+  // The copies of the mesh's vertices by id (index 0 the infinite vertex)
+  // where the snapshot knows them; empty when not.
+  std::vector<CDT::Vertex_handle> by_id;
 };
 
 // Copies the triangulation into the snapshot when it has attributes and vertices.
@@ -18,6 +21,9 @@ void take_snapshot(const Mesh& mesh, Snapshot& snapshot);
 struct Pending {
   Point p;
   std::size_t row;
+  // A face of the snapshot near p to start its location from; null: the
+  // face located last.
+  CDT::Face_handle near;
 };
 
 // Writes interpolated values of every attribute for each pending point into

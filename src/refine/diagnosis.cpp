@@ -5,12 +5,11 @@
 #include "refine/criteria.h"
 #include "mesh/fault_hook.h"
 #include "refine/mesher.h"
+#include "mesh/snapshot_update.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -41,17 +40,16 @@ bool has_sharp_corner(const Triangulation& cdt, Vertex_handle v, double threshol
   return false;
 }
 
-const void* key(Face_handle f) { return &*f; }
-const void* key(Vertex_handle v) { return &*v; }
-
 }  // namespace
 
 // The diagnosis of one engine's domain, kept from run to run. Between two
 // runs the engine changes only faces around the vertices it inserts and the
 // vertices it splits constrained edges at, and sets domain flags only on
 // those; every other face keeps its vertices, its flag and so its verdict.
-// Everything here is looked up by address; nothing is ordered by it.
+// Faces are found by their slot's time stamp, which stays with the slot while
+// the face lives, and vertices by id; nothing is ordered by either.
 struct DiagnosisState {
+  static constexpr std::uint32_t NONE = 0xffffffffu;
   // A bad in-domain face and its causes. `located` is the face in which its
   // circumcenter lay strictly inside (then every walk ends there while that
   // face stands), or null when it has no circumcenter or the point lay
@@ -61,21 +59,28 @@ struct DiagnosisState {
     Face_handle located;
     std::uint32_t pass = 0;  // the pass that located it last
   };
-  std::unordered_map<const void*, Verdict> bad;
-  // Bad faces by the face their circumcenter was found in; entries go stale
-  // and are checked against `bad` when the face they hang on changes.
-  std::unordered_multimap<const void*, Face_handle> located_in;
+  // Per face time stamp: its verdict when it is bad, and the first of the bad
+  // faces whose circumcenter was found in it.
+  struct Slot {
+    std::uint32_t verdict = NONE, located = NONE;
+  };
+  // An entry of a face's list of bad faces located in it; entries go stale
+  // and are checked against the verdicts when the face they hang on changes.
+  struct Link {
+    Face_handle bad;
+    std::uint32_t next;
+  };
+  std::vector<Slot> slots;
+  std::vector<Verdict> verdicts;
+  std::vector<std::uint32_t> free_verdicts;
+  std::vector<Link> links;
+  std::vector<std::uint32_t> free_links;
   // Bad faces whose circumcenter is located at every pass (may hold stale ones).
   std::vector<Face_handle> relocate;
-  // Vertices with a sharp corner between two constrained edges.
-  std::unordered_set<const void*> sharp_vertices;
+  // Per vertex id: whether two constrained edges form a sharp corner there.
+  std::vector<unsigned char> sharp_at;
   std::size_t ids_seen = 0;  // id slots that existed at the last pass
   std::uint32_t passes = 0;
-  // Per vertex id during a pass: MOVED for the vertices the run inserted or
-  // split at, DONE once their faces are collected, NEAR once collected as the
-  // end of a constrained edge at a moved vertex (its corner is tested again).
-  enum : unsigned char { MOVED = 1, DONE = 2, NEAR = 4 };
-  std::vector<unsigned char> mark;
   std::vector<Point> scratch;
   std::int32_t n_bad = 0, n_short_edges = 0, n_sharp_corner = 0,
                n_circumcenter_outside = 0;
@@ -86,9 +91,43 @@ struct DiagnosisState {
   const Triangulation& cdt;
   const double threshold;
 
+  Slot& slot(Face_handle f) {
+    const std::size_t i = f->time_stamp();
+    if (i >= slots.size()) slots.resize(std::max(i + 1, slots.size() * 3 / 2));
+    return slots[i];
+  }
+  // The verdict of f when it is bad, else null.
+  Verdict* verdict_of(Face_handle f) {
+    const std::size_t i = f->time_stamp();
+    if (i >= slots.size() || slots[i].verdict == NONE) return nullptr;
+    return &verdicts[slots[i].verdict];
+  }
+  bool is_sharp(Vertex_handle v) const {
+    const auto id = static_cast<std::size_t>(v->info().id);
+    return id < sharp_at.size() && sharp_at[id];
+  }
+  void set_sharp(Vertex_handle v, bool sharp) {
+    const auto id = static_cast<std::size_t>(v->info().id);
+    if (id >= sharp_at.size())
+      sharp_at.resize(std::max(id + 1, mesh.vertex_by_id.size() + 1));
+    sharp_at[id] = sharp;
+  }
+  void hang(Face_handle g, Face_handle f) {
+    std::uint32_t& head = slot(g).located;
+    Link link{f, head};
+    if (free_links.empty()) {
+      head = static_cast<std::uint32_t>(links.size());
+      links.push_back(link);
+    } else {
+      head = free_links.back();
+      free_links.pop_back();
+      links[head] = link;
+    }
+  }
+
   bool any_sharp(Face_handle f) const {
     for (int i = 0; i < 3; ++i)
-      if (sharp_vertices.count(key(f->vertex(i)))) return true;
+      if (is_sharp(f->vertex(i))) return true;
     return false;
   }
 
@@ -104,7 +143,17 @@ struct DiagnosisState {
     ++n_bad;
     n_short_edges += v.short_edge;
     n_sharp_corner += v.sharp;
-    Verdict& kept = bad[key(f)];
+    Slot& at = slot(f);
+    if (at.verdict == NONE) {
+      if (free_verdicts.empty()) {
+        at.verdict = static_cast<std::uint32_t>(verdicts.size());
+        verdicts.emplace_back();
+      } else {
+        at.verdict = free_verdicts.back();
+        free_verdicts.pop_back();
+      }
+    }
+    Verdict& kept = verdicts[at.verdict];
     kept = v;
     locate_circumcenter(f, kept);
   }
@@ -119,15 +168,23 @@ struct DiagnosisState {
     // A face too flat for a circumcenter is counted bad, but never located.
     Point c;
     if (!usable_circumcenter(f, c)) return;
-    Triangulation::Locate_type type;
+    Triangulation::Locate_type type = Triangulation::FACE;
     int index;
-    Face_handle g = cdt.locate(c, type, index, f);
+    // A circumcenter strictly inside its own face (an acute face) is where
+    // any walk would end; the walk is made for the others.
+    const Point& p0 = f->vertex(0)->point();
+    const Point& p1 = f->vertex(1)->point();
+    const Point& p2 = f->vertex(2)->point();
+    const bool inside = CGAL::orientation(p0, p1, c) == CGAL::LEFT_TURN &&
+                        CGAL::orientation(p1, p2, c) == CGAL::LEFT_TURN &&
+                        CGAL::orientation(p2, p0, c) == CGAL::LEFT_TURN;
+    const Face_handle g = inside ? f : cdt.locate(c, type, index, f);
     v.outside = cdt.is_infinite(g) || !g->is_in_domain();
     n_circumcenter_outside += v.outside;
     if (type == Triangulation::FACE && !cdt.is_infinite(g)) {
       v.located = g;
       // A face that holds its own circumcenter is judged afresh when it changes.
-      if (g != f) located_in.emplace(key(g), f);
+      if (g != f) hang(g, f);
     } else {
       relocate.push_back(f);
     }
@@ -135,23 +192,26 @@ struct DiagnosisState {
 
   // Takes the face's verdict out of the counts.
   void forget(Face_handle f) {
-    auto it = bad.find(key(f));
-    if (it == bad.end()) return;
-    const Verdict& v = it->second;
+    const std::size_t i = f->time_stamp();
+    if (i >= slots.size() || slots[i].verdict == NONE) return;
+    const Verdict& v = verdicts[slots[i].verdict];
     --n_bad;
     n_short_edges -= v.short_edge;
     n_sharp_corner -= v.sharp;
     n_circumcenter_outside -= v.outside;
-    bad.erase(it);
+    free_verdicts.push_back(slots[i].verdict);
+    slots[i].verdict = NONE;
   }
 
   void full_pass() {
     // Only vertices with two or more constrained edges can have a sharp corner.
-    std::unordered_map<const void*, int> edges_at;
+    std::vector<unsigned char> edges_at(mesh.vertex_by_id.size() + 1, 0);
+    sharp_at.assign(mesh.vertex_by_id.size() + 1, 0);
     for (auto sc = cdt.subconstraints_begin(); sc != cdt.subconstraints_end(); ++sc) {
       for (Vertex_handle v : {sc->first.first, sc->first.second}) {
-        if (++edges_at[key(v)] == 2 && has_sharp_corner(cdt, v, threshold, scratch))
-          sharp_vertices.insert(key(v));
+        unsigned char& n = edges_at[v->info().id];
+        if (n < 2 && ++n == 2 && has_sharp_corner(cdt, v, threshold, scratch))
+          sharp_at[v->info().id] = 1;
       }
     }
     for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
@@ -160,112 +220,85 @@ struct DiagnosisState {
     ids_seen = mesh.vertex_by_id.size();
   }
 
-  bool moved(Vertex_handle v) const { return mark[v->info().id] & MOVED; }
-  bool changed(Face_handle f) const {
-    return moved(f->vertex(0)) || moved(f->vertex(1)) || moved(f->vertex(2));
-  }
-
-  // Brings the counts up to date after a run that inserted the vertices of
-  // the id slots from ids_seen on and split constrained edges at `split`.
-  void update(const std::vector<Vertex_handle>& split) {
+  // Brings the counts up to date after a run that made `changes`.
+  void update(const RunChanges& changes) {
     ++passes;
-    std::vector<Vertex_handle> movers(split);
-    for (std::size_t s = ids_seen; s < mesh.vertex_by_id.size(); ++s) {
-      if (mesh.vertex_by_id[s] != Vertex_handle()) movers.push_back(mesh.vertex_by_id[s]);
-    }
     ids_seen = mesh.vertex_by_id.size();
-    // Ids index the marks; the infinite vertex has id 0 and is never marked.
-    mark.assign(ids_seen + 1, 0);
-    for (Vertex_handle v : movers) mark[v->info().id] |= MOVED;
-    // The changed faces, each under the first of its moved vertices by id, and
-    // the vertices whose corners may have changed: those at the end of a
-    // constrained edge at a moved vertex (every new constrained edge has one).
-    std::vector<Face_handle> faces;
+    const std::vector<Face_handle>& faces = changes.faces;
+    // In one pass over the changed faces: their verdicts leave the counts;
+    // the vertices whose corners may have changed are collected, those at the
+    // end of a constrained edge at a moved vertex (every new constrained edge
+    // has one); and so are the bad faces to locate again, those whose
+    // circumcenter lay in a changed face or elsewhere than strictly inside a
+    // face, each entry with the face it was found in, so that stale entries
+    // can be told apart. Ids index the marks; the infinite vertex has id 0.
+    std::vector<unsigned char> near_mark(ids_seen + 1, 0);
     std::vector<Vertex_handle> near;
-    for (Vertex_handle v : movers) {
-      const std::int32_t id = v->info().id;
-      if (mark[id] & DONE) continue;  // split at twice
-      mark[id] |= DONE;
-      auto fc = cdt.incident_faces(v), done = fc;
-      do {
-        bool first = true;
-        for (int i = 0; i < 3 && first; ++i) {
-          const Vertex_handle u = fc->vertex(i);
-          first = u == v || !moved(u) || u->info().id > id;
+    std::vector<std::pair<Face_handle, Face_handle>> again;
+    for (Face_handle f : relocate) again.emplace_back(f, Face_handle());
+    relocate.clear();
+    for (Face_handle g : faces) {
+      forget(g);
+      for (int i = 0; i < 3; ++i) {
+        if (!g->is_constrained(i)) continue;
+        for (Vertex_handle u :
+             {g->vertex(Triangulation::ccw(i)), g->vertex(Triangulation::cw(i))}) {
+          if (cdt.is_infinite(u) || near_mark[u->info().id]) continue;
+          near_mark[u->info().id] = 1;
+          near.push_back(u);
         }
-        if (first) faces.push_back(fc);
-        for (int i = 0; i < 3; ++i) {
-          if (!fc->is_constrained(i)) continue;
-          for (Vertex_handle u :
-               {fc->vertex(Triangulation::ccw(i)), fc->vertex(Triangulation::cw(i))}) {
-            if (cdt.is_infinite(u) || (mark[u->info().id] & NEAR)) continue;
-            mark[u->info().id] |= NEAR;
-            near.push_back(u);
-          }
-        }
-      } while (++fc != done);
+      }
+      std::uint32_t& head = slot(g).located;
+      for (std::uint32_t k = head; k != NONE; k = links[k].next) {
+        again.emplace_back(links[k].bad, g);
+        free_links.push_back(k);
+      }
+      head = NONE;
     }
     // Corners first: the verdicts below read them.
     std::vector<Vertex_handle> turned;
     for (Vertex_handle v : near) {
       const bool sharp = has_sharp_corner(cdt, v, threshold, scratch);
-      if (sharp == (sharp_vertices.count(key(v)) != 0)) continue;
-      if (sharp) {
-        sharp_vertices.insert(key(v));
-      } else {
-        sharp_vertices.erase(key(v));
-      }
+      if (sharp == is_sharp(v)) continue;
+      set_sharp(v, sharp);
       turned.push_back(v);
     }
-    // Bad faces whose circumcenter lay in a face that changed, or elsewhere
-    // than strictly inside a face, are located again; each entry with the
-    // face it was found in, so that stale entries can be told apart.
-    std::vector<std::pair<Face_handle, Face_handle>> again;
-    for (Face_handle f : relocate) again.emplace_back(f, Face_handle());
-    relocate.clear();
-    for (Face_handle g : faces) {
-      auto range = located_in.equal_range(key(g));
-      for (auto it = range.first; it != range.second; ++it)
-        again.emplace_back(it->second, g);
-      located_in.erase(range.first, range.second);
-    }
     for (Face_handle f : faces) {
-      forget(f);
       if (!cdt.is_infinite(f) && f->is_in_domain()) judge(f);
     }
     for (Vertex_handle v : turned) {
       auto fc = cdt.incident_faces(v), done = fc;
       do {
-        if (changed(fc)) continue;
-        auto it = bad.find(key(fc));
-        if (it == bad.end()) continue;
+        if (changes.changed(fc)) continue;
+        Verdict* v = verdict_of(fc);
+        if (v == nullptr) continue;
         const bool sharp = any_sharp(fc);
-        n_sharp_corner += static_cast<int>(sharp) - static_cast<int>(it->second.sharp);
-        it->second.sharp = sharp;
+        n_sharp_corner += static_cast<int>(sharp) - static_cast<int>(v->sharp);
+        v->sharp = sharp;
       } while (++fc != done);
     }
     for (const auto& entry : again) {
       const Face_handle f = entry.first;
-      if (changed(f)) continue;  // judged afresh above
-      auto it = bad.find(key(f));
+      if (changes.changed(f)) continue;  // judged afresh above
+      Verdict* v = verdict_of(f);
       // Only the entry that the face's verdict still names counts, once.
-      if (it == bad.end() || it->second.located != entry.second ||
-          it->second.pass == passes)
-        continue;
-      locate_circumcenter(f, it->second);
+      if (v == nullptr || v->located != entry.second || v->pass == passes) continue;
+      locate_circumcenter(f, *v);
     }
   }
 };
 
-void diagnose_unrefined(Mesh& mesh) {
+void diagnose_unrefined(Mesh& mesh, const RunChanges& changes) {
   Mesher& engine = engine_of(mesh);
-  if (test_full_pass() || !engine.diagnosis) {
+  // A pass over the changes needs them to start where the last pass ended.
+  if (test_full_pass() || !engine.diagnosis ||
+      engine.diagnosis->ids_seen != changes.first_new) {
     engine.diagnosis.reset();
     auto state = std::make_shared<DiagnosisState>(mesh);
     state->full_pass();
     engine.diagnosis = state;
   } else {
-    engine.diagnosis->update(engine.split_vertices());
+    engine.diagnosis->update(changes);
   }
   const DiagnosisState& s = *engine.diagnosis;
   mesh.n_bad = s.n_bad;

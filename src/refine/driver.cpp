@@ -66,18 +66,19 @@ void restore_status(Mesh& m, const RunStatus& s) {
 // The next run's snapshot is this mesh as the run leaves it: the run's own
 // snapshot brought up to date with the faces the run changed, kept by the
 // engine, which only that run can change before the next one starts.
-void carry_snapshot(Mesh& mesh, Snapshot& snapshot, std::size_t first_new) {
+void carry_snapshot(Mesh& mesh, Snapshot& snapshot, const RunChanges& changes) {
   Mesher& engine = engine_of(mesh);
   if (!snapshot.valid || test_full_pass()) return;
   if (!engine.carried_snapshot) {
     auto carried = std::make_shared<CarriedSnapshot>();
-    if (!start_carrying(*carried, snapshot, first_new)) return;
+    if (!start_carrying(*carried, snapshot, changes.first_new)) return;
     engine.carried_snapshot = carried;
   } else {
     engine.carried_snapshot->snapshot.copy.swap(snapshot.copy);
+    engine.carried_snapshot->snapshot.by_id.swap(snapshot.by_id);
     engine.carried_snapshot->snapshot.valid = true;
   }
-  if (!update_carried(*engine.carried_snapshot, mesh, first_new, engine.split_vertices()))
+  if (!update_carried(*engine.carried_snapshot, mesh, changes))
     engine.carried_snapshot.reset();
 }
 
@@ -88,6 +89,7 @@ bool resume_snapshot(Mesh& mesh, Snapshot& snapshot) {
   CarriedSnapshot& carried = *engine_of(mesh).carried_snapshot;
   if (!carried.snapshot.valid) return false;
   snapshot.copy.swap(carried.snapshot.copy);
+  snapshot.by_id.swap(carried.snapshot.by_id);
   snapshot.valid = true;
   carried.snapshot.valid = false;
   return true;
@@ -127,10 +129,16 @@ std::int32_t run_engine(Mesh& mesh, std::int32_t budget, Snapshot& snapshot,
   }
   const std::size_t first_new = mesh.vertex_by_id.size();
   const std::int32_t inserted = assign_missing_ids(mesh, snapshot, ORIGIN_STEINER);
+  // The diagnosis and the carried snapshot both go by what the run changed.
+  RunChanges changes;
+  const bool carry =
+      budget_hit && snapshot.valid && !test_full_pass() && mesh.cdt.dimension() == 2;
+  if (mesh.cdt.dimension() == 2 && (carry || engine.diagnosis))
+    changes = run_changes(mesh, first_new, engine.split_vertices());
   mesh.n_bad = mesh.n_short_edges = mesh.n_sharp_corner = mesh.n_circumcenter_outside = 0;
-  if (mesh.cdt.dimension() == 2) diagnose_unrefined(mesh);
-  if (budget_hit) {
-    carry_snapshot(mesh, snapshot, first_new);
+  if (mesh.cdt.dimension() == 2) diagnose_unrefined(mesh, changes);
+  if (carry) {
+    carry_snapshot(mesh, snapshot, changes);
   } else {
     engine.carried_snapshot.reset();  // no run is expected to continue
   }
@@ -187,6 +195,9 @@ std::int32_t run_refinement(Mesh& mesh, std::int32_t budget, const ProgressFn& p
     // the diagnosis failed.
     restore_status(mesh, previous);
     drop_mesher(mesh);
+    // The failure may have left the triangulation unsound: the snapshot's
+    // vertices are not looked up from its neighbourhoods.
+    snapshot.by_id.clear();
     settle_failure(mesh, snapshot, ORIGIN_STEINER);
   }
 }
