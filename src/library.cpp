@@ -35,6 +35,7 @@
 #include "refine/edge_test.cpp"
 #include "refine/diagnosis.cpp"
 #include "refine/face_queue.cpp"
+#include "refine/face_bounds.cpp"
 #include "refine/mesher.cpp"
 #include "refine/domain_setup.cpp"
 #include "refine/driver.cpp"

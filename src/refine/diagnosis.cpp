@@ -90,6 +90,8 @@ struct DiagnosisState {
   Mesh& mesh;
   const Triangulation& cdt;
   const double threshold;
+  // The engine's kept bounds of the faces it measured, if it keeps them.
+  FaceBounds* bounds = nullptr;
 
   Slot& slot(Face_handle f) {
     const std::size_t i = f->time_stamp();
@@ -134,7 +136,7 @@ struct DiagnosisState {
   // Adds the face's verdict to the counts when it is bad.
   void judge(Face_handle f) {
     const Criteria& criteria = mesh.criteria;
-    const FaceMeasure m = measure_face(f, *criteria.sizing);
+    const FaceMeasure m = measure_face(f, *criteria.sizing, bounds);
     const bool too_big = std::isfinite(m.area_bound) && m.area > m.area_bound;
     if (!too_big && !(criteria.aspect_bound > m.sine_sq)) return;
     Verdict v;
@@ -295,6 +297,7 @@ void diagnose_unrefined(Mesh& mesh, const RunChanges& changes) {
       engine.diagnosis->ids_seen != changes.first_new) {
     engine.diagnosis.reset();
     auto state = std::make_shared<DiagnosisState>(mesh);
+    state->bounds = engine.face_bounds();
     state->full_pass();
     engine.diagnosis = state;
   } else {

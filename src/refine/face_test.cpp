@@ -2,6 +2,7 @@
 #include "refine/face_test.h"
 
 #include "refine/distance.h"
+#include "refine/face_bounds.h"
 #include "refine/interrupt.h"
 #include "refine/short_constraint.h"
 #include "refine/sizing.h"
@@ -29,9 +30,8 @@ bool is_tiny(Face_handle f) {
   return true;
 }
 
-}  // namespace
-
-FaceMeasure measure_face(Face_handle f, const Sizing& sizing) {
+// measure_face without the local bound, which is left NaN.
+FaceMeasure measure_shape(Face_handle f) {
   poll_interrupt();
   const Point& p0 = f->vertex(0)->point();
   const Point& p1 = f->vertex(1)->point();
@@ -50,20 +50,37 @@ FaceMeasure measure_face(Face_handle f, const Sizing& sizing) {
   m.area = std::fabs(signed_area);
   m.sine_sq = 4 * signed_area * signed_area / l1l2;
   m.shortest_sq = std::min(a, std::min(b, c));
-  if (has_size_bound(sizing)) {
-    const double cx = (p1.x() + p0.x() + p2.x()) / 3;
-    const double cy = (p1.y() + p0.y() + p2.y()) / 3;
-    m.area_bound = area_bound_at(sizing, cx, cy);
-  } else {
-    m.area_bound = std::numeric_limits<double>::infinity();
-  }
+  m.area_bound = std::numeric_limits<double>::quiet_NaN();
+  return m;
+}
+
+// The local area bound at the face's centroid: a kept one when `reuse`.
+double face_area_bound(Face_handle f, const Sizing& sizing, FaceBounds* bounds,
+                       bool reuse) {
+  if (!has_size_bound(sizing)) return std::numeric_limits<double>::infinity();
+  const Point& p0 = f->vertex(0)->point();
+  const Point& p1 = f->vertex(1)->point();
+  const Point& p2 = f->vertex(2)->point();
+  const double cx = (p1.x() + p0.x() + p2.x()) / 3;
+  const double cy = (p1.y() + p0.y() + p2.y()) / 3;
+  if (bounds == nullptr) return area_bound_at(sizing, cx, cy);
+  return reuse ? bounds->lookup(f, sizing, cx, cy) : bounds->compute(f, sizing, cx, cy);
+}
+
+}  // namespace
+
+FaceMeasure measure_face(Face_handle f, const Sizing& sizing, FaceBounds* bounds) {
+  FaceMeasure m = measure_shape(f);
+  m.area_bound = face_area_bound(f, sizing, bounds, true);
   return m;
 }
 
 std::pair<Badness, Quality> is_bad(const Criteria& criteria, Face_handle f,
-                                   bool initial_scan) {
-  const FaceMeasure m = measure_face(f, *criteria.sizing);
+                                   bool initial_scan, FaceBounds* bounds) {
+  FaceMeasure m = measure_shape(f);
+  // A face with a short edge is never bad, whatever its bound.
   if (criteria.min_edge_sq > m.shortest_sq) return {CGAL::Mesh_2::NOT_BAD, Quality(1, 0)};
+  m.area_bound = face_area_bound(f, *criteria.sizing, bounds, false);
   const double size_ratio = std::isfinite(m.area_bound) ? m.area / m.area_bound : 0;
   const Quality q(m.sine_sq, size_ratio);
   Badness level;

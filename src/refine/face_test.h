@@ -7,6 +7,8 @@
 
 #include <utility>
 
+class FaceBounds;
+
 struct FaceMeasure {
   double area;         // absolute area
   double sine_sq;      // *squared* sine of the smallest angle
@@ -31,13 +33,14 @@ struct Quality : std::pair<double, double> {
 using Badness = CGAL::Mesh_2::Face_badness;
 
 // Area, squared sine of the smallest angle, shortest edge and local bound of a finite
-// face.
-FaceMeasure measure_face(Face_handle f, const Sizing& sizing);
+// face; the bound from `bounds` when given.
+FaceMeasure measure_face(Face_handle f, const Sizing& sizing,
+                         FaceBounds* bounds = nullptr);
 
 // The engine's test of a face; `initial_scan` while the engine scans the whole
-// domain.
+// domain. The bounds it computes are kept in `bounds` when given.
 std::pair<Badness, Quality> is_bad(const Criteria& criteria, Face_handle f,
-                                   bool initial_scan);
+                                   bool initial_scan, FaceBounds* bounds = nullptr);
 
 // The engine's classification of a queued face's stored quality.
 Badness badness_of(const Criteria& criteria, const Quality& q);
@@ -51,18 +54,24 @@ class MeshCriteria {
   struct Is_bad {
     const Criteria* criteria;
     bool initial_scan;
+    FaceBounds* bounds;
     Badness operator()(const Quality q) const { return badness_of(*criteria, q); }
     Badness operator()(const Face_handle& f, Quality& q) const {
-      auto r = is_bad(*criteria, f, initial_scan);
+      auto r = is_bad(*criteria, f, initial_scan, bounds);
       q = r.second;
       return r.first;
     }
   };
-  Is_bad is_bad_object() const { return Is_bad{&criteria_, initial_scan_}; }
+  Is_bad is_bad_object() const { return Is_bad{&criteria_, initial_scan_, bounds_}; }
   // Set while the engine scans the whole domain.
   void set_initial_scan(bool on) { initial_scan_ = on; }
+  // Where the bounds of measured faces are kept; none by default.
+  void keep_bounds_in(FaceBounds* bounds) { bounds_ = bounds; }
+  // Where they are kept, null for nowhere.
+  FaceBounds* bounds() const { return bounds_; }
 
  private:
   Criteria criteria_;
   bool initial_scan_ = false;
+  FaceBounds* bounds_ = nullptr;
 };

@@ -14,7 +14,9 @@ Mesher::Mesher(Triangulation& tr, const Criteria& criteria)
       clusters_(tr),
       edges_level_(tr, clusters_, null_level_),
       faces_level_(tr, criteria_, edges_level_),
-      visitor_(faces_level_, edges_level_, null_visitor_) {}
+      visitor_(faces_level_, edges_level_, null_visitor_) {
+  if (criteria.sizing->has_fn) criteria_.keep_bounds_in(&bounds_);
+}
 
 void Mesher::mark_from_seeds(const std::vector<Point>& seeds) {
   for (auto f = tr_.all_faces_begin(); f != tr_.all_faces_end(); ++f)

@@ -1,8 +1,9 @@
 // The refinement engine: CGAL's edge and face refinement levels over the mesh.
 #pragma once
 
-#include "refine/criteria.h"    // for MeshCriteria, EdgeConforming
-#include "refine/face_queue.h"  // for QueuedFacesBase
+#include "refine/criteria.h"     // for MeshCriteria, EdgeConforming
+#include "refine/face_bounds.h"  // for FaceBounds
+#include "refine/face_queue.h"   // for QueuedFacesBase
 
 #include <CGAL/Mesh_2/Refine_edges_with_clusters.h>
 #include <CGAL/Mesh_2/Refine_edges_visitor.h>
@@ -83,6 +84,9 @@ class Mesher : public Engine {
   std::shared_ptr<DiagnosisState> diagnosis;
   // The snapshot for the next run, when the last one ended on its budget.
   std::shared_ptr<CarriedSnapshot> carried_snapshot;
+  // The area bounds of the faces measured so far, kept when a size function
+  // gives them (it costs far more than a look-up); null otherwise.
+  FaceBounds* face_bounds() { return criteria_.bounds(); }
 
  private:
   using Zone = CGAL::Triangulation_mesher_level_traits_2<Triangulation>::Zone;
@@ -106,6 +110,7 @@ class Mesher : public Engine {
   bool is_refused(const Edge& e) const;
 
   Triangulation& tr_;
+  FaceBounds bounds_;
   MeshCriteria criteria_;
   CGAL::Null_mesher_level null_level_;
   CGAL::Null_mesh_visitor null_visitor_;
