@@ -24,7 +24,18 @@ vora_mesh <- function(attributes = character()) {
   }
   h <- .Call(`_vorabel_vora_new_cpp`, attributes)
   class(h) <- "vora_mesh"
-  h
+  set_known_segments(h, integer())
+}
+
+# The ids of the live segments, kept on the mesh by the calls that add and
+# remove segments so that a removal can be checked without reading the whole
+# mesh; NULL once a call removed segments it does not name (points, segment
+# ends) or failed part-way, and then the check reads the tables.
+known_segments <- function(mesh) attr(mesh, "vora_segments", exact = TRUE)
+
+set_known_segments <- function(mesh, ids) {
+  attr(mesh, "vora_segments") <- ids
+  invisible(mesh)
 }
 
 #' Attribute names of a mesh
@@ -183,7 +194,11 @@ vora_add_segments <- function(mesh, from, to = NULL) {
   to <- as_ids(to, "to")
   if (length(from) != length(to)) arg_error("to", "must have the same length as `from`")
   if (anyNA(from) || anyNA(to)) arg_error(if (anyNA(from)) "from" else "to", "must not hold NA ids")
-  .Call(`_vorabel_vora_add_segments_cpp`, mesh, from, to)
+  known <- known_segments(mesh)
+  set_known_segments(mesh, NULL)
+  ids <- .Call(`_vorabel_vora_add_segments_cpp`, mesh, from, to)
+  if (!is.null(known)) set_known_segments(mesh, c(known, ids[!is.na(ids)]))
+  ids
 }
 
 #' Add a closed polygon ring
@@ -224,7 +239,11 @@ vora_remove_segments <- function(mesh, ids = NULL, from = NULL, to = NULL) {
   to <- as_ids(to, "to")
   if (length(from) != length(to)) arg_error("to", "must have the same length as `from`")
   check_removable_segments(mesh, ids, from, to)
-  invisible(.Call(`_vorabel_vora_remove_segments_cpp`, mesh, from, to, ids))
+  known <- known_segments(mesh)
+  set_known_segments(mesh, NULL)
+  n <- .Call(`_vorabel_vora_remove_segments_cpp`, mesh, from, to, ids)
+  if (!is.null(known) && !length(from)) set_known_segments(mesh, known[!known %in% ids])
+  invisible(n)
 }
 
 # Refuses a removal that names a segment or vertex the mesh lacks, before
@@ -232,11 +251,18 @@ vora_remove_segments <- function(mesh, ids = NULL, from = NULL, to = NULL) {
 # lies wholly along an older one; only then can an id not be confirmed here.
 check_removable_segments <- function(mesh, ids, from, to) {
   if (!length(ids) && !length(from)) return(invisible())
+  bad_ids <- function(live, exact) ids[is.na(ids) | ids < 1 | duplicated(ids) | (exact & !ids %in% live)]
+  known <- known_segments(mesh)
+  if (!is.null(known) && !length(from)) {
+    bad <- bad_ids(known, TRUE)
+    if (length(bad)) arg_error("ids", "names segments not in the mesh: ", id_list(bad))
+    return(invisible())
+  }
   tb <- raw_tables(mesh)
   ends <- vora_input_segments(mesh)
   known <- sort(unique(stats::na.omit(tb$segments$segment)))
   exact <- length(known) == nrow(ends)
-  bad <- ids[is.na(ids) | ids < 1 | duplicated(ids) | (exact & !ids %in% known)]
+  bad <- bad_ids(known, exact)
   if (length(bad)) arg_error("ids", "names segments not in the mesh: ", id_list(bad))
   if (!length(from)) return(invisible())
   check_vertex_ids(tb$vertices, c(from, to), "from` and `to")
@@ -289,6 +315,8 @@ vora_remove_points <- function(mesh, ids) {
     check_vertex_ids(raw_tables(mesh)$vertices, ids, "ids")
     if (anyDuplicated(ids)) arg_error("ids", "names a vertex twice: ", id_list(ids[duplicated(ids)]))
   }
+  # The segments that end at these vertices go too.
+  if (length(ids)) set_known_segments(mesh, NULL)
   invisible(.Call(`_vorabel_vora_remove_points_cpp`, mesh, ids))
 }
 

@@ -1,6 +1,8 @@
 // Constraint insertion that places crossing points where both segments run.
 #include "mesh/mesh.h"  // for Triangulation, fail
 
+#include <CGAL/Mpzf.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -48,30 +50,61 @@ using EPoint = EK::Point_2;
 
 EPoint exact_point(const Point& p) { return EPoint(p.x(), p.y()); }
 
-// The exact crossing of the lines through a-b and c-d (they are known to cross).
-EPoint exact_crossing(const Point& pa, const Point& pb, const Point& pc,
-                      const Point& pd) {
-  const EPoint a = exact_point(pa), b = exact_point(pb), c = exact_point(pc),
-               d = exact_point(pd);
-  auto det = [](const EK::Vector_2& v, const EK::Vector_2& w) {
-    return v.x() * w.y() - v.y() * w.x();
-  };
-  const EK::FT t = det(b - c, d - c) / det(a - b, c - d);
-  return b + (a - b) * t;
-}
+// The exact crossing of the lines through a-b and c-d (they are known to
+// cross), kept as the ring values x = (xn / d, yn / d), so that points can be
+// ranked by their distance to it without rational arithmetic: the squared
+// distance of q to x times d * d is a sum of squares of products of doubles,
+// exact in Mpzf, and d * d is the same for every q.
+class Crossing {
+ public:
+  Crossing(const Point& pa, const Point& pb, const Point& pc, const Point& pd) {
+    const CGAL::Mpzf ax(pa.x()), ay(pa.y()), bx(pb.x()), by(pb.y()), cx(pc.x()),
+        cy(pc.y()), dx(pd.x()), dy(pd.y());
+    // x = b + (a - b) * t, with t = det(b - c, d - c) / det(a - b, c - d).
+    d_ = (ax - bx) * (cy - dy) - (ay - by) * (cx - dx);
+    const CGAL::Mpzf n = (bx - cx) * (dy - cy) - (by - cy) * (dx - cx);
+    xn_ = bx * d_ + (ax - bx) * n;
+    yn_ = by * d_ + (ay - by) * n;
+  }
 
-// The representable point nearest to the exact crossing x that lies beside
-// the edge (f, i), searched within SEARCH_STEPS lattice steps, or false.
-bool place_beside(const Triangulation& t, Face_handle f, int i, const EPoint& x,
-                  Point& best) {
+  // The crossing as an exact point.
+  EPoint point() const {
+    const EK::FT d = rational(d_);
+    return EPoint(rational(xn_) / d, rational(yn_) / d);
+  }
+
+  // The squared distance from q to the crossing, times a factor common to
+  // every q: only for comparisons among points.
+  CGAL::Mpzf scaled_gap(const Point& q) const {
+    const CGAL::Mpzf ex = CGAL::Mpzf(q.x()) * d_ - xn_;
+    const CGAL::Mpzf ey = CGAL::Mpzf(q.y()) * d_ - yn_;
+    return ex * ex + ey * ey;
+  }
+
+ private:
+  static EK::FT rational(const CGAL::Mpzf& v) {
+    mpq_t q;
+    mpq_init(q);
+    v.export_to_mpq_t(q);
+    EK::FT r(q);
+    mpq_clear(q);
+    return r;
+  }
+  CGAL::Mpzf d_, xn_, yn_;
+};
+
+// The representable point nearest to the crossing at x that lies beside the
+// edge (f, i), searched within SEARCH_STEPS lattice steps, or false.
+bool place_beside(const Triangulation& t, Face_handle f, int i, const Crossing& crossing,
+                  const EPoint& x, Point& best) {
   const Point start(CGAL::to_double(x.x()), CGAL::to_double(x.y()));
   bool found = false;
-  EK::FT best_gap = 0;
+  CGAL::Mpzf best_gap = 0;
   for (int dx = -SEARCH_STEPS; dx <= SEARCH_STEPS; ++dx) {
     for (int dy = -SEARCH_STEPS; dy <= SEARCH_STEPS; ++dy) {
       const Point q(step(start.x(), dx), step(start.y(), dy));
       if (!beside_edge(t, f, i, q)) continue;
-      const EK::FT gap = CGAL::squared_distance(exact_point(q), x);
+      const CGAL::Mpzf gap = crossing.scaled_gap(q);
       if (!found || gap < best_gap) {
         found = true;
         best_gap = gap;
@@ -82,15 +115,15 @@ bool place_beside(const Triangulation& t, Face_handle f, int i, const EPoint& x,
   return found;
 }
 
-// The representable point nearest to the exact crossing x.
-Point nearest_point(const EPoint& x) {
+// The representable point nearest to the crossing at x.
+Point nearest_point(const Crossing& crossing, const EPoint& x) {
   const Point start(CGAL::to_double(x.x()), CGAL::to_double(x.y()));
   Point best = start;
-  EK::FT best_gap = CGAL::squared_distance(exact_point(start), x);
+  CGAL::Mpzf best_gap = crossing.scaled_gap(start);
   for (int dx = -1; dx <= 1; ++dx) {
     for (int dy = -1; dy <= 1; ++dy) {
       const Point q(step(start.x(), dx), step(start.y(), dy));
-      const EK::FT gap = CGAL::squared_distance(exact_point(q), x);
+      const CGAL::Mpzf gap = crossing.scaled_gap(q);
       if (gap < best_gap) {
         best_gap = gap;
         best = q;
@@ -179,8 +212,9 @@ Vertex_handle Triangulation::intersect(Face_handle f, int i, Vertex_handle vaa,
   // used: its error scales with the longer of the two segments, so a short
   // segment crossing a vast edge would be bent far off its own line even
   // though the point lies beside the crossed edge.
-  const EPoint x = exact_crossing(pa, pb, pc, pd);
-  if (!place_beside(*this, f, i, x, pi)) {
+  const Crossing crossing(pa, pb, pc, pd);
+  const EPoint x = crossing.point();
+  if (!place_beside(*this, f, i, crossing, x, pi)) {
     // Faces thinner than the lattice step, as between nearly collinear
     // constraints: a vertex of those faces within a few steps of both segments
     // is the crossing. A new vertex off both faces would bend the crossed
@@ -199,7 +233,7 @@ Vertex_handle Triangulation::intersect(Face_handle f, int i, Vertex_handle vaa,
     }
     // No such vertex: the representable point nearest to the crossing,
     // never an end of the crossed edge that merely happens to be nearer.
-    pi = nearest_point(x);
+    pi = nearest_point(crossing, x);
   }
   // Unmark the crossed edge, then insert through the plus triangulation so a
   // point that lands on a third constrained edge splits that constraint too.
