@@ -25,6 +25,7 @@ vora_mesh <- function(attributes = character()) {
   h <- .Call(`_vorabel_vora_new_cpp`, attributes)
   class(h) <- "vora_mesh"
   set_known_segments(h, integer())
+  h
 }
 
 # The ids of the live segments, kept on the mesh by the calls that add and
@@ -262,6 +263,7 @@ check_removable_segments <- function(mesh, ids, from, to) {
   ends <- vora_input_segments(mesh)
   known <- sort(unique(stats::na.omit(tb$segments$segment)))
   exact <- length(known) == nrow(ends)
+  if (exact) set_known_segments(mesh, known)
   bad <- bad_ids(known, exact)
   if (length(bad)) arg_error("ids", "names segments not in the mesh: ", id_list(bad))
   if (!length(from)) return(invisible())

@@ -16,6 +16,7 @@ test_that("removal by id knows the live segments after every kind of edit", {
   expect_error(vora_remove_segments(m, c(s[4], s[2])), "not in the mesh")
   expect_error(vora_remove_segments(m, c(s[4], s[3])), "not in the mesh")
   expect_identical(live(), 1L)
+  expect_false(is.null(attr(m, "vora_segments")))  # kept again from the tables
   cross <- vora_add_segments(m, ids[5], ids[4])
   vora_remove_segments(m, from = ids[4], to = ids[1])
   expect_error(vora_remove_segments(m, s[4]), "not in the mesh")
