@@ -1,6 +1,8 @@
 // Bringing a carried snapshot up to date with the faces a refinement run changed.
 #include "mesh/snapshot_update.h"
 
+#include "mesh/stamp_table.h"
+
 #include <algorithm>
 
 namespace {
@@ -57,10 +59,9 @@ bool start_carrying(CarriedSnapshot& carried, Snapshot& snapshot, std::size_t sl
   // by its original's stamp.
   std::vector<SFace> twin;
   for (auto f = s.all_faces_begin(); f != s.all_faces_end(); ++f) {
-    const std::size_t stamp = f->time_stamp();
-    if (stamp >= twin.size()) twin.resize(std::max(stamp + 1, twin.size() * 3 / 2));
-    if (twin[stamp] != SFace()) return false;
-    twin[stamp] = f;
+    SFace& copy = stamp_entry(twin, f->time_stamp());
+    if (copy != SFace()) return false;
+    copy = f;
   }
   carried.snapshot.by_id.swap(by_id);
   carried.twin.swap(twin);
@@ -111,9 +112,7 @@ bool update_carried(CarriedSnapshot& carried, const Mesh& mesh,
   const auto copy_of = [&](Vertex_handle v) { return by_id[v->info().id]; };
   std::size_t made = 0;
   for (Face_handle f : faces) {
-    const std::size_t stamp = f->time_stamp();
-    if (stamp >= twin.size()) twin.resize(std::max(stamp + 1, twin.size() * 3 / 2));
-    SFace& c = twin[stamp];
+    SFace& c = stamp_entry(twin, f->time_stamp());
     if (c == SFace()) {
       c = tds.create_face();
       ++made;

@@ -6,6 +6,7 @@
 #include "mesh/fault_hook.h"
 #include "refine/mesher.h"
 #include "mesh/snapshot_update.h"
+#include "mesh/stamp_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,11 +94,7 @@ struct DiagnosisState {
   // The engine's kept bounds of the faces it measured, if it keeps them.
   FaceBounds* bounds = nullptr;
 
-  Slot& slot(Face_handle f) {
-    const std::size_t i = f->time_stamp();
-    if (i >= slots.size()) slots.resize(std::max(i + 1, slots.size() * 3 / 2));
-    return slots[i];
-  }
+  Slot& slot(Face_handle f) { return stamp_entry(slots, f->time_stamp()); }
   // The verdict of f when it is bad, else null.
   Verdict* verdict_of(Face_handle f) {
     const std::size_t i = f->time_stamp();

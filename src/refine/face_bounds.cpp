@@ -1,6 +1,8 @@
 // Area bounds kept per face slot.
 #include "refine/face_bounds.h"
 
+#include "mesh/stamp_table.h"
+
 #include "refine/sizing.h"
 
 #include <algorithm>
@@ -21,12 +23,8 @@ double FaceBounds::compute(Face_handle f, const Sizing& sizing, double cx, doubl
   // the engine measures new faces, and a write that misses the cache costs
   // less than a read that does.
   const double bound = area_bound_at(sizing, cx, cy);
-  const std::size_t i = f->time_stamp();
-  if (i >= by_stamp_.size()) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    by_stamp_.resize(std::max(i + 1, by_stamp_.size() * 3 / 2), Entry{nan, nan, nan});
-  }
-  by_stamp_[i] = Entry{cx, cy, bound};
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  stamp_entry(by_stamp_, f->time_stamp(), Entry{nan, nan, nan}) = Entry{cx, cy, bound};
   return bound;
 }
 

@@ -1,6 +1,8 @@
 // The queue of bad faces: a heap of quality keys and an index of the face order.
 #include "refine/face_queue.h"
 
+#include "mesh/stamp_table.h"
+
 #include <algorithm>
 #include <functional>
 #include <cstdlib>
@@ -41,10 +43,7 @@ std::uint32_t take(std::vector<T>& pool, std::vector<std::uint32_t>& freed) {
 }  // namespace
 
 std::uint32_t& FaceQueue::item_of(Face_handle f) {
-  const std::size_t i = f->time_stamp();
-  if (i >= item_by_stamp_.size())
-    item_by_stamp_.resize(std::max(i + 1, item_by_stamp_.size() * 3 / 2), NONE);
-  return item_by_stamp_[i];
+  return stamp_entry(item_by_stamp_, f->time_stamp(), NONE);
 }
 
 void FaceQueue::push(Face_handle f, const Quality& q) {
