@@ -56,7 +56,7 @@ vora_tables <- function(mesh, domain = NULL) {
   check_mesh(mesh)
   domain <- resolve_domain(mesh, domain)
   code <- if (domain == "holes") 0L else domain_codes[[domain]]
-  tb <- .Call(`_vorabel_vora_tables_cpp`, mesh, code)
+  tb <- label_origins(.Call(`_vorabel_vora_tables_cpp`, mesh, code))
   if (domain == "holes") tb <- drop_hole_triangles(tb, attr(mesh, "vora_holes", exact = TRUE))
   if (!is.null(attr(mesh, "vora_regions", exact = TRUE))) {
     tb$triangles$region <- triangle_regions(mesh, tb$vertices, tb$triangles, tb$segments)
@@ -79,7 +79,14 @@ vora_segments <- function(mesh) raw_tables(mesh)$segments
 # The tables of every triangle, without regions.
 raw_tables <- function(mesh) {
   check_mesh(mesh)
-  .Call(`_vorabel_vora_tables_cpp`, mesh, 0L)
+  label_origins(.Call(`_vorabel_vora_tables_cpp`, mesh, 0L))
+}
+
+# The vertices' origin codes 0, 1, 2 as a factor of their names.
+origin_levels <- c("input", "crossing", "steiner")
+label_origins <- function(tb) {
+  tb$vertices$origin <- factor(origin_levels[tb$vertices$origin + 1L], levels = origin_levels)
+  tb
 }
 
 # The tables of a domain with, per triangle, the mean of each attribute over
