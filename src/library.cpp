@@ -27,6 +27,7 @@
 #include "mesh/crossings.cpp"
 #include "mesh/nearest.cpp"
 #include "mesh/domain.cpp"
+#include "mesh/face_regions.cpp"
 
 #include "refine/sizing.cpp"
 #include "refine/criteria.cpp"
@@ -44,3 +45,4 @@
 #include "output/frame.cpp"
 #include "output/tables.cpp"
 #include "output/counts.cpp"
+#include "output/region_table.cpp"
