@@ -146,3 +146,58 @@ feature_seeds <- function(mesh) {
   }
   list(x = unname(x), y = unname(y))
 }
+
+# Connected sets of triangles across edges that carry no segment, labelled by
+# their smallest row. Each round hooks every set to its smallest neighbouring
+# set and contracts the edges between sets, so the edge list shrinks as the
+# sets grow and a few rounds suffice.
+# Attribute "open": the triangles with a free edge on the boundary, through
+# which the outside reaches them.
+triangle_components <- function(tr, segs, nv) {
+  nt <- nrow(tr)
+  a <- c(tr$v0, tr$v1, tr$v2)
+  b <- c(tr$v1, tr$v2, tr$v0)
+  key <- edge_key(a, b, nv)
+  face <- rep(seq_len(nt), 3)
+  keep <- !key %in% edge_key(segs$v0, segs$v1, nv)
+  key <- key[keep]
+  face <- face[keep]
+  o <- order(key, method = "radix")
+  key <- key[o]
+  face <- face[o]
+  m <- length(key)
+  same <- key[-1] == key[-m]
+  paired <- c(same, FALSE) | c(FALSE, same)
+  open <- unique(face[!paired])
+  pair <- which(same)
+  f1 <- face[pair]
+  f2 <- face[pair + 1L]
+  p <- seq_len(nt)
+  repeat {
+    x <- p[f1]
+    y <- p[f2]
+    apart <- x != y
+    if (!any(apart)) break
+    lo <- pmin(x[apart], y[apart])
+    hi <- pmax(x[apart], y[apart])
+    # Largest first, so that each set keeps the smallest of its hooks.
+    o <- order(lo, decreasing = TRUE, method = "radix")
+    p[hi[o]] <- lo[o]
+    f1 <- lo
+    f2 <- hi
+    # Every chain of hooks runs through sets hooked in this round: shortening
+    # theirs gives every edge end its set's root for the next round.
+    repeat {
+      q <- p[p[hi]]
+      if (identical(q, p[hi])) break
+      p[hi] <- q
+    }
+  }
+  # Triangles joined in earlier rounds still point at the roots of their day.
+  repeat {
+    q <- p[p]
+    if (identical(q, p)) break
+    p <- q
+  }
+  structure(p, open = open)
+}

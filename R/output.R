@@ -67,9 +67,9 @@ vora_tables <- function(mesh, domain = NULL) {
   check_mesh(mesh)
   domain <- resolve_domain(mesh, domain)
   if (!domain %in% c("holes", "features") && !has_features(mesh)) {
-    return(.Call(`_vorabel_vora_tables_cpp`, mesh, domain_codes[[domain]]))
+    return(label_origins(.Call(`_vorabel_vora_tables_cpp`, mesh, domain_codes[[domain]])))
   }
-  tb <- .Call(`_vorabel_vora_tables_cpp`, mesh, 0L)
+  tb <- label_origins(.Call(`_vorabel_vora_tables_cpp`, mesh, 0L))
   d <- domain_rows(mesh, tb, domain)
   if (!is.null(d$features)) {
     tb$triangles$region <- d$features$first
@@ -95,7 +95,14 @@ vora_segments <- function(mesh) raw_tables(mesh)$segments
 # The tables of every triangle, without regions.
 raw_tables <- function(mesh) {
   check_mesh(mesh)
-  .Call(`_vorabel_vora_tables_cpp`, mesh, 0L)
+  label_origins(.Call(`_vorabel_vora_tables_cpp`, mesh, 0L))
+}
+
+# The vertices' origin codes 0, 1, 2 as a factor of their names.
+origin_levels <- c("input", "crossing", "steiner")
+label_origins <- function(tb) {
+  tb$vertices$origin <- factor(origin_levels[tb$vertices$origin + 1L], levels = origin_levels)
+  tb
 }
 
 # The tables of a domain with, per triangle, the mean of each attribute over

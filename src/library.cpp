@@ -10,6 +10,7 @@
 #include "bindings/handle.cpp"
 #include "bindings/r_call.cpp"
 #include "bindings/size_function.cpp"
+#include "bindings/model_routines.cpp"
 
 #include "mesh/mesh.cpp"
 #include "mesh/errors.cpp"
@@ -28,6 +29,7 @@
 #include "mesh/nearest.cpp"
 #include "mesh/domain.cpp"
 #include "mesh/face_regions.cpp"
+#include "mesh/merge_points.cpp"
 
 #include "refine/sizing.cpp"
 #include "refine/criteria.cpp"
