@@ -62,7 +62,8 @@ corner_chains <- function(ax, ay, bx, by, cx, cy, o) {
 #' @param mesh A `vora_mesh`.
 #' @param domain Which triangles make the domain (see [vora_tables()]); by
 #'   default those `vora_tables()` reads by default.
-#' @param crs Coordinate reference system, passed to [sf::st_sfc()].
+#' @param crs Coordinate reference system of the cells; by default, and at
+#'   most, that of the mesh (see [vora_as_sf()]).
 #' @return A list: `cells`, an `sf` data frame with one row per vertex of the
 #'   domain's triangles, in vertex-row order, with the columns `vertex` (row
 #'   in the vertices table), `id` and the attributes, and POLYGON geometries
@@ -77,10 +78,11 @@ corner_chains <- function(ax, ay, bx, by, cx, cy, o) {
 #' plot(sf::st_geometry(d$cells))
 #' points(d$circumcenters, pch = 20, cex = 0.5)
 #' @export
-vora_dual <- function(mesh, domain = NULL, crs = NA_integer_) {
+vora_dual <- function(mesh, domain = NULL, crs = NULL) {
   if (!requireNamespace("sf", quietly = TRUE)) {
     stop("vora_dual() needs the sf package", call. = FALSE)
   }
+  crs <- output_crs(mesh, crs)
   tb <- domain_tables(mesh, domain)
   v <- tb$vertices
   tri <- as.matrix(tb$triangles[1:3])

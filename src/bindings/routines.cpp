@@ -10,6 +10,7 @@
 #include "mesh/segments.h"
 #include "output/counts.h"
 #include "output/frame.h"
+#include "output/region_table.h"
 #include "output/tables.h"
 #include "refine/driver.h"
 #include "refine/interrupt.h"
@@ -105,4 +106,10 @@ int vora_step_cpp(SEXP handle, int steps) {
 
 SEXP vora_tables_cpp(SEXP handle, int which) {
   return mesh_tables(resolve_handle(handle), which);
+}
+
+SEXP vora_face_regions_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y) {
+  Mesh& mesh = resolve_handle(handle);
+  return region_table(mesh, doubles_of(x), doubles_of(y),
+                      static_cast<std::size_t>(std::min(x.size(), y.size())));
 }

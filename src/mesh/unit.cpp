@@ -20,3 +20,4 @@
 #include "mesh/crossings.cpp"
 #include "mesh/nearest.cpp"
 #include "mesh/domain.cpp"
+#include "mesh/face_regions.cpp"

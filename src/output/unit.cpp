@@ -6,3 +6,4 @@
 
 #include "output/tables.cpp"
 #include "output/counts.cpp"
+#include "output/region_table.cpp"
