@@ -10,6 +10,7 @@
 #include "bindings/handle.cpp"
 #include "bindings/r_call.cpp"
 #include "bindings/size_function.cpp"
+#include "bindings/model_routines.cpp"
 
 #include "mesh/mesh.cpp"
 #include "mesh/errors.cpp"
@@ -27,6 +28,7 @@
 #include "mesh/crossings.cpp"
 #include "mesh/nearest.cpp"
 #include "mesh/domain.cpp"
+#include "mesh/merge_points.cpp"
 
 #include "refine/sizing.cpp"
 #include "refine/criteria.cpp"
