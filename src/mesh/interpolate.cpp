@@ -187,6 +187,9 @@ std::vector<std::size_t> spatial_order(const std::vector<Pending>& pending) {
 
 }  // namespace
 
+Snapshot::Snapshot() = default;
+Snapshot::~Snapshot() = default;
+
 void take_snapshot(const Mesh& mesh, Snapshot& snapshot) {
   if (mesh.attr_names.empty() || mesh.cdt.number_of_vertices() == 0) {
     snapshot.valid = false;
