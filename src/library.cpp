@@ -40,6 +40,7 @@
 #include "refine/domain_setup.cpp"
 #include "refine/driver.cpp"
 #include "refine/interrupt.cpp"
+#include "refine/engine_state.cpp"
 
 #include "output/frame.cpp"
 #include "output/tables.cpp"

@@ -30,6 +30,7 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_remove_segments_cpp", routine(&_vorabel_vora_remove_segments_cpp), 4},
     {"_vorabel_vora_step_cpp", routine(&_vorabel_vora_step_cpp), 2},
     {"_vorabel_vora_tables_cpp", routine(&_vorabel_vora_tables_cpp), 2},
+    {"_vorabel_vora_engine_state_cpp", routine(&_vorabel_vora_engine_state_cpp), 2},
     {nullptr, nullptr, 0}};
 
 }  // namespace

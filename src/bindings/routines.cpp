@@ -13,6 +13,7 @@
 #include "output/frame.h"
 #include "output/tables.h"
 #include "refine/driver.h"
+#include "refine/engine_state.h"
 #include "refine/interrupt.h"
 
 #include <CGAL/version.h>
@@ -114,4 +115,8 @@ int vora_step_cpp(SEXP handle, int steps) {
 
 SEXP vora_tables_cpp(SEXP handle, int which) {
   return mesh_tables(resolve_handle(handle), which);
+}
+
+SEXP vora_engine_state_cpp(SEXP handle, int bounds) {
+  return engine_state(resolve_handle(handle), bounds != 0 && bounds != NA_INTEGER);
 }

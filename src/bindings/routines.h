@@ -32,3 +32,4 @@ int vora_remove_segments_cpp(SEXP handle, cpp11::integers from, cpp11::integers 
                              cpp11::integers ids);
 int vora_step_cpp(SEXP handle, int steps);
 SEXP vora_tables_cpp(SEXP handle, int which);
+SEXP vora_engine_state_cpp(SEXP handle, int bounds);

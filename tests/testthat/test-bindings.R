@@ -1,10 +1,12 @@
-test_that("the routine table registers twelve routines by symbol only", {
+test_that("the routine table registers the twelve routines, then the checker's, by symbol only", {
   routines <- getDLLRegisteredRoutines("vorabel")$.Call
-  expect_length(routines, 12)
-  expect_setequal(names(routines), paste0("_vorabel_vora_", c(
+  expect_identical(names(routines)[1:12], paste0("_vorabel_vora_", c(
     "add_points", "add_segments", "attr_names", "cgal_version", "counts", "input_segments",
     "new", "refine", "remove_points", "remove_segments", "step", "tables"), "_cpp"))
-  expect_error(.Call("_vorabel_vora_cgal_version_cpp", PACKAGE = "vorabel"))
+  expect_identical(names(routines)[-(1:12)], "_vorabel_vora_engine_state_cpp")
+  expect_error(.Call("_vorabel_vora_cgal_version_cpp", PACKAGE = "vorabel"),
+               "\"_vorabel_vora_cgal_version_cpp\" not available for .Call() for package \"vorabel\"",
+               fixed = TRUE)
 })
 
 test_that("the CGAL version comes from the headers", {

@@ -45,7 +45,7 @@ test_that("the native message for a wrong sizing result is still what the routin
 test_that("missing attribute values are reported where they come in", {
   m <- vora_mesh(c("a", "b"))
   expect_message(vora_add_points(m, 0:2, c(0, 0, 1), data.frame(a = c(1, NA, 3), b = 1:3)),
-                 "1 of 3 points lack values of a")
+                 "1 of 3 points lack values of a", fixed = TRUE)
   expect_silent(vora_add_points(m, 5, 5))
   expect_silent(vora_add_points(m, 6, 5, data.frame(a = 1, b = 2)))
 })
