@@ -299,6 +299,8 @@ engine_domain <- function(v, tr, nb, constrained, rule, any_segment, sx, sy) {
   !flood_faces(nb$across, open, c(start, outside))
 }
 
+origin_names <- c("input", "crossing", "steiner")
+
 # Collects the messages of the broken invariants: `bad(ok, what)` records
 # `what` unless `ok` is TRUE, `found()` gives them all.
 collector <- function() {
@@ -327,11 +329,13 @@ mesh_violations <- function(x) {
   bad(!is.unsorted(v$id, strictly = TRUE), "vertex rows not in ascending id order")
   bad(all(is.finite(v$x) & is.finite(v$y)), "vertex coordinates not finite")
   bad(!any_same_point(v$x, v$y), "two vertices at the same coordinates")
-  bad(all(v$origin %in% 0:2), "vertex origin outside 0:2")
+  # Origins by name (the readers' factor), or by their codes 0, 1, 2.
+  origin <- if (is.numeric(v$origin)) origin_names[v$origin + 1] else as.character(v$origin)
+  bad(all(origin %in% origin_names), "vertex origin not one of its three")
   if (!is.null(n)) {
     bad(nv == n$input + n$crossing + n$steiner, "vertex rows differ from the counts")
-    bad(sum(v$origin == 0) == n$input && sum(v$origin == 1) == n$crossing &&
-          sum(v$origin == 2) == n$steiner, "vertex origins differ from the counts")
+    bad(sum(origin == "input") == n$input && sum(origin == "crossing") == n$crossing &&
+          sum(origin == "steiner") == n$steiner, "vertex origins differ from the counts")
     bad(nt == n$faces, sprintf("%d faces listed, %d counted", nt, n$faces))
   }
   if (!is.null(tb$outside)) {

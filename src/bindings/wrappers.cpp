@@ -121,6 +121,14 @@ SEXP _vorabel_vora_tables_cpp(SEXP handle, SEXP which) {
   END_CPP11
 }
 
+SEXP _vorabel_vora_face_regions_cpp(SEXP handle, SEXP x, SEXP y) {
+  BEGIN_CPP11
+  cpp11::doubles yv(y);
+  cpp11::doubles xv(x);
+  return vora_face_regions_cpp(handle, xv, yv);
+  END_CPP11
+}
+
 SEXP _vorabel_vora_engine_state_cpp(SEXP handle, SEXP bounds) {
   BEGIN_CPP11
   const int b = cpp11::as_cpp<int>(bounds);

@@ -36,10 +36,12 @@ test_that("holes drop the sets a seed or the outside reaches, as the engine does
   v <- all$vertices
   tr <- all$triangles
   ref <- reference_sets(all)
-  # Internal: the regions of sf polygons use the same sets.
-  sets <- vorabel:::triangle_components(tr, all$segments, nrow(v))
-  expect_identical(match(sets, sets), match(ref$set, ref$set))
-  expect_setequal(attr(sets, "open"), ref$open)
+  # Internal: the engine's regions between constraints are the same sets,
+  # the outside's numbered 0.
+  sets <- vorabel:::face_regions(m)$face
+  inner <- sets != 0
+  expect_identical(match(sets[inner], sets[inner]), match(ref$set[inner], ref$set[inner]))
+  expect_identical(sets == 0, ref$set %in% ref$set[ref$open])
   # The readers' holes domain is the engine's own: the faces it marks as
   # its domain, neither a copy of the readers' flood nor the reference above.
   marks <- check_tables(m)$engine$faces

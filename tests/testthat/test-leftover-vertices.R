@@ -34,5 +34,5 @@ test_that("a failed run numbers the vertices it inserted as a completed run woul
   expect_identical(n$unrefined, before)
   tb <- expect_valid_mesh(m)
   expect_identical(tb$vertices$id, seq_len(4L + n$steiner))
-  expect_identical(sum(tb$vertices$origin == 2L), n$steiner)
+  expect_identical(sum(tb$vertices$origin == "steiner"), n$steiner)
 })

@@ -124,7 +124,8 @@ test_that("the triangles cover the hull exactly, not within a tolerance", {
 
 # A kite whose short diagonal is the Delaunay one, in a given frame.
 kite_tables <- function(long_diagonal, s = 1, o = 0, constrained = FALSE) {
-  v <- data.frame(x = o + s * c(0, 1, 3, 1), y = o + s * c(0, -1, 0, 1), origin = 0L, id = 1:4)
+  v <- data.frame(x = o + s * c(0, 1, 3, 1), y = o + s * c(0, -1, 0, 1),
+                  origin = factor("input", levels = origin_names), id = 1:4)
   tr <- if (long_diagonal) data.frame(v0 = c(1L, 1L), v1 = c(2L, 3L), v2 = c(3L, 4L))
         else data.frame(v0 = c(1L, 2L), v1 = c(2L, 3L), v2 = c(4L, 4L))
   tr$depth <- tr$depth_distinct <- 0L
