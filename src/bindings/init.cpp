@@ -34,6 +34,7 @@ const R_CallMethodDef call_methods[] = {
     // The package's own routines, after the twelve of the mesh library.
     {"_vorabel_vora_merge_points_cpp", routine(&_vorabel_vora_merge_points_cpp), 3},
     {"_vorabel_vora_face_regions_cpp", routine(&_vorabel_vora_face_regions_cpp), 3},
+    {"_vorabel_vora_engine_state_cpp", routine(&_vorabel_vora_engine_state_cpp), 2},
     {nullptr, nullptr, 0}};
 
 }  // namespace

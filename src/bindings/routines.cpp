@@ -13,6 +13,7 @@
 #include "output/region_table.h"
 #include "output/tables.h"
 #include "refine/driver.h"
+#include "refine/engine_state.h"
 #include "refine/interrupt.h"
 
 #include <CGAL/version.h>
@@ -112,4 +113,8 @@ SEXP vora_face_regions_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y) {
   Mesh& mesh = resolve_handle(handle);
   return region_table(mesh, doubles_of(x), doubles_of(y),
                       static_cast<std::size_t>(std::min(x.size(), y.size())));
+}
+
+SEXP vora_engine_state_cpp(SEXP handle, int bounds) {
+  return engine_state(resolve_handle(handle), bounds != 0 && bounds != NA_INTEGER);
 }

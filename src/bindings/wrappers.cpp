@@ -129,4 +129,11 @@ SEXP _vorabel_vora_face_regions_cpp(SEXP handle, SEXP x, SEXP y) {
   END_CPP11
 }
 
+SEXP _vorabel_vora_engine_state_cpp(SEXP handle, SEXP bounds) {
+  BEGIN_CPP11
+  const int b = cpp11::as_cpp<int>(bounds);
+  return vora_engine_state_cpp(handle, b);
+  END_CPP11
+}
+
 }  // extern "C"
