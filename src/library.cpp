@@ -46,3 +46,4 @@
 #include "output/frame.cpp"
 #include "output/tables.cpp"
 #include "output/counts.cpp"
+#include "output/fem.cpp"
