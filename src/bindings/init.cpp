@@ -33,6 +33,7 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_tables_cpp", routine(&_vorabel_vora_tables_cpp), 2},
     // The package's own routines, after the twelve of the mesh library.
     {"_vorabel_vora_merge_points_cpp", routine(&_vorabel_vora_merge_points_cpp), 3},
+    {"_vorabel_vora_face_regions_cpp", routine(&_vorabel_vora_face_regions_cpp), 3},
     {"_vorabel_vora_fem_cpp", routine(&_vorabel_vora_fem_cpp), 6},
     {nullptr, nullptr, 0}};
 
