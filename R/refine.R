@@ -116,8 +116,7 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
     if (!is.null(fn)) unbounded()
     n
   }
-  if (!isTRUE(progress)) return(invisible(run(as.double(steps))))
-  with_progress(mesh, function() run(as.double(steps)))
+  with_progress(mesh, function() run(as.double(steps)), show = isTRUE(progress))
 }
 
 # The domain a refinement takes when none is given: the union of sf polygon
@@ -239,8 +238,7 @@ vora_step <- function(mesh, steps = Inf, progress = interactive()) {
     note_lacking(mesh, FALSE)
     n
   }
-  if (!isTRUE(progress)) return(invisible(run()))
-  with_progress(mesh, run)
+  with_progress(mesh, run, continue = TRUE, show = isTRUE(progress), fn = "vora_step")
 }
 
 step_budget <- function(steps) {
@@ -283,18 +281,99 @@ check_grid <- function(size) {
   list(x = gx, y = gy, z = as.double(z))
 }
 
-# Makes one native run with a progress bar, which the run updates at most
-# every 0.2 s with the vertices it has inserted and an estimate of its total.
+# Makes one native run with a progress bar. The run reports, at most every
+# 0.2 s, the vertices it has inserted and the bad faces still queued; the bar
+# shows the vertices against an estimate of the run's total that the reports
+# refine (see progress_estimate()). At the end the bar shows the vertices
+# inserted against that total: all of it when the run finished, the share
+# done when its budget ended it. A budgeted run leaves its count and estimate
+# on the mesh, and vora_step() (`continue`) carries the bar on from there.
 # The bar changes nothing in the run: the result is that of a run without it.
-with_progress <- function(mesh, run) {
-  if (!requireNamespace("cli", quietly = TRUE)) return(invisible(run()))
-  bar <- cli::cli_progress_bar("Refining", total = NA, .auto_close = FALSE)
-  attr(mesh, "vorabel_progress") <- function(done, total) {
-    cli::cli_progress_update(id = bar, set = done, total = total)
+with_progress <- function(mesh, run, continue = FALSE, show = TRUE, fn = "vora_refine") {
+  prev <- if (continue) attr(mesh, "vora_progress_run", exact = TRUE)
+  attr(mesh, "vora_progress_run") <- NULL
+  offset <- if (is.null(prev)) 0 else prev$done
+  est <- progress_estimate(offset, prev$total)
+  bar <- NULL
+  if (show && requireNamespace("cli", quietly = TRUE)) {
+    bar <- cli::cli_progress_bar("Refining", total = NA, .auto_close = FALSE)
+    if (offset > 0) cli::cli_progress_update(id = bar, set = offset, total = prev$total)
+    attr(mesh, "vorabel_progress") <- function(done, queued) {
+      cli::cli_progress_update(id = bar, set = offset + done, total = est$update(done, queued))
+    }
   }
   on.exit({
     attr(mesh, "vorabel_progress") <- NULL
-    cli::cli_progress_done(id = bar)
+    if (!is.null(bar)) cli::cli_progress_done(id = bar, result = "auto")
   })
-  invisible(run())
+  n <- interrupt_noted(mesh, run, fn)
+  done <- offset + n
+  u <- vora_counts(mesh)$unrefined
+  total <- done
+  if (isTRUE(as.logical(u[["budgetHit"]]))) {
+    total <- est$final(n, u[["bad"]])
+    attr(mesh, "vora_progress_run") <- list(done = done, total = total)
+  }
+  if (!is.null(bar)) {
+    cli::cli_progress_update(id = bar, set = done, total = max(total, 1), force = TRUE)
+  }
+  invisible(n)
 }
+
+# Runs a refinement; when the user interrupts it, says in one line how many
+# vertices it had inserted (the mesh keeps them), then passes the interrupt
+# on to the caller's handlers, or back to the prompt.
+interrupt_noted <- function(mesh, run, fn) {
+  before <- vora_counts(mesh)$steiner
+  tryCatch(run(), interrupt = function(cond) {
+    n <- vora_counts(mesh)$steiner - before
+    message(sprintf("%s(): interrupted after inserting %d vertices; the mesh keeps them, ", fn, n),
+            "and vora_step() continues the refinement")
+    signalCondition(cond)
+    invokeRestart("abort")
+  })
+}
+
+# The total a progress bar shows, from the reports of a run: `offset`
+# vertices inserted by earlier parts of the run, `total` their estimate.
+#
+# Each insertion takes one face from the queue and queues the new bad faces
+# it makes, on average `b` of them, read from how the queue changed between
+# reports (smoothed). While b < 1 the work left is a geometric series, the
+# queue times 1 / (1 - b); while the queue grows it is taken as 8 times the
+# queue. So that the time left does not grow while insertions go on at a
+# steady rate, after the first two seconds the total is capped where the
+# time left, at the average rate, counts down with the clock; once the
+# vertices come within 2% of the cap the estimate applies again.
+progress_estimate <- function(offset, total = NULL, clock = seconds_since(Sys.time())) {
+  last <- list(done = 0, queued = NA_real_, b = NA_real_, shown = if (is.null(total)) NA else total,
+               time = 0, factor = 1)
+  factor_of <- function(b) if (is.na(b)) 1 else min(8, max(0.25, 1 / (1 - min(b, 0.875))))
+  update <- function(done, queued) {
+    if (!is.na(last$queued) && done > last$done) {
+      b <- 1 + (queued - last$queued) / (done - last$done)
+      last$b <<- if (is.na(last$b)) b else 0.7 * last$b + 0.3 * b
+    }
+    last$factor <<- factor_of(last$b)
+    estimate <- offset + done + queued * last$factor
+    now <- clock()
+    shown <- estimate
+    if (now > 2 && done > 0 && !is.na(last$shown)) {
+      rate <- done / now
+      left <- max(0, (last$shown - offset - last$done) / rate - (now - last$time))
+      cap <- offset + done + rate * left
+      if (offset + done < 0.98 * cap) shown <- min(estimate, cap)
+    }
+    last$done <<- done
+    last$queued <<- queued
+    last$time <<- now
+    last$shown <<- max(shown, offset + done + 1)
+    last$shown
+  }
+  # The total of a run its budget ended, `inserted` vertices and `bad` faces
+  # still waiting.
+  final <- function(inserted, bad) offset + inserted + max(1, bad * last$factor)
+  list(update = update, final = final)
+}
+
+seconds_since <- function(start) function() as.numeric(difftime(Sys.time(), start, units = "secs"))
