@@ -35,6 +35,7 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_merge_points_cpp", routine(&_vorabel_vora_merge_points_cpp), 3},
     {"_vorabel_vora_face_regions_cpp", routine(&_vorabel_vora_face_regions_cpp), 3},
     {"_vorabel_vora_engine_state_cpp", routine(&_vorabel_vora_engine_state_cpp), 2},
+    {"_vorabel_vora_fem_cpp", routine(&_vorabel_vora_fem_cpp), 6},
     {nullptr, nullptr, 0}};
 
 }  // namespace
