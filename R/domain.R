@@ -52,6 +52,8 @@ drop_hole_triangles <- function(tb, seeds) {
   reached <- flood_triangles(nb, start[!is.na(start)])
   tb$triangles <- tr[!reached, , drop = FALSE]
   rownames(tb$triangles) <- NULL
+  # The rows kept, for the readers that number the triangles natively.
+  attr(tb, "kept") <- which(!reached)
   tb
 }
 

@@ -54,14 +54,42 @@
 #' @export
 vora_tables <- function(mesh, domain = NULL) {
   check_mesh(mesh)
-  domain <- resolve_domain(mesh, domain)
-  code <- if (domain == "holes") 0L else domain_codes[[domain]]
-  tb <- .Call(`_vorabel_vora_tables_cpp`, mesh, code)
-  if (domain == "holes") tb <- drop_hole_triangles(tb, attr(mesh, "vora_holes", exact = TRUE))
-  if (!is.null(attr(mesh, "vora_regions", exact = TRUE))) {
-    tb$triangles$region <- triangle_regions(mesh, tb$vertices, tb$triangles, tb$segments)
-  }
-  tb
+  domain_view(mesh, resolve_domain(mesh, domain))$tables
+}
+
+# The tables of a domain with what the native readers need to number its
+# triangles as they do: the selection code of the tables routine and `rows`,
+# the renumbering of that code's triangle rows (empty when they are kept as
+# they are; NA for a dropped row). Kept for the mesh's current state.
+domain_view <- function(mesh, domain) {
+  cached(mesh, paste0("view:", domain), {
+    code <- if (domain == "holes") 0L else domain_codes[[domain]]
+    tb <- .Call(`_vorabel_vora_tables_cpp`, mesh, code)
+    rows <- integer()
+    if (domain == "holes") {
+      n <- nrow(tb$triangles)
+      tb <- drop_hole_triangles(tb, attr(mesh, "vora_holes", exact = TRUE))
+      kept <- attr(tb, "kept")
+      attr(tb, "kept") <- NULL
+      if (length(kept) < n) {
+        rows <- rep(NA_integer_, n)
+        rows[kept] <- seq_along(kept)
+      }
+    }
+    if (!is.null(attr(mesh, "vora_regions", exact = TRUE))) {
+      tb$triangles$region <- triangle_regions(mesh, tb$vertices, tb$triangles, tb$segments)
+    }
+    list(tables = tb, code = code, rows = rows)
+  })
+}
+
+# The selection code and row renumbering of a domain (see domain_view()),
+# without reading the tables where the code alone picks the triangles.
+domain_rows <- function(mesh, domain) {
+  domain <- if (is.null(domain)) mesh_domain(mesh) else resolve_domain(mesh, domain)
+  if (domain %in% names(domain_codes)) return(list(code = domain_codes[[domain]], rows = integer()))
+  v <- domain_view(mesh, domain)
+  list(code = v$code, rows = v$rows)
 }
 
 #' @rdname vora_tables
@@ -79,7 +107,7 @@ vora_segments <- function(mesh) raw_tables(mesh)$segments
 # The tables of every triangle, without regions.
 raw_tables <- function(mesh) {
   check_mesh(mesh)
-  .Call(`_vorabel_vora_tables_cpp`, mesh, 0L)
+  cached(mesh, "raw", .Call(`_vorabel_vora_tables_cpp`, mesh, 0L))
 }
 
 # The tables of a domain with, per triangle, the mean of each attribute over

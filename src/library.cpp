@@ -6,6 +6,7 @@
 // Names in anonymous namespaces must therefore differ between these files.
 
 #include "bindings/routines.cpp"
+#include "bindings/reader_routines.cpp"
 #include "bindings/progress.cpp"
 #include "bindings/handle.cpp"
 #include "bindings/r_call.cpp"
@@ -42,5 +43,9 @@
 #include "refine/interrupt.cpp"
 
 #include "output/frame.cpp"
+#include "output/rows.cpp"
 #include "output/tables.cpp"
 #include "output/counts.cpp"
+#include "output/domain_index.cpp"
+#include "output/locate.cpp"
+#include "output/adjacency.cpp"

@@ -30,6 +30,11 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_remove_segments_cpp", routine(&_vorabel_vora_remove_segments_cpp), 4},
     {"_vorabel_vora_step_cpp", routine(&_vorabel_vora_step_cpp), 2},
     {"_vorabel_vora_tables_cpp", routine(&_vorabel_vora_tables_cpp), 2},
+    // The package's own readers, after the twelve.
+    {"_vorabel_vora_edits_cpp", routine(&_vorabel_vora_edits_cpp), 1},
+    {"_vorabel_vora_locate_cpp", routine(&_vorabel_vora_locate_cpp), 5},
+    {"_vorabel_vora_basis_cpp", routine(&_vorabel_vora_basis_cpp), 5},
+    {"_vorabel_vora_neighbours_cpp", routine(&_vorabel_vora_neighbours_cpp), 4},
     {nullptr, nullptr, 0}};
 
 }  // namespace

@@ -33,6 +33,7 @@ std::vector<double> copy_of(const cpp11::doubles& v) {
 SEXP vora_add_points_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y,
                          DoubleMatrix PA) {
   Mesh& mesh = resolve_handle(handle);
+  EditScope edit(mesh);
   MatrixView pa{doubles_of(PA.data), PA.nrow, PA.ncol};
   return integer_column(
       add_points(mesh, doubles_of(x), x.size(), doubles_of(y), y.size(), pa));
@@ -40,6 +41,7 @@ SEXP vora_add_points_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y,
 
 SEXP vora_add_segments_cpp(SEXP handle, cpp11::integers from, cpp11::integers to) {
   Mesh& mesh = resolve_handle(handle);
+  EditScope edit(mesh);
   return integer_column(
       add_segments(mesh, ints_of(from), from.size(), ints_of(to), to.size()));
 }
@@ -71,6 +73,7 @@ int vora_refine_cpp(SEXP handle, double min_angle, double max_area, double min_e
                     cpp11::doubles grid_z, int domain_mode, cpp11::doubles seed_x,
                     cpp11::doubles seed_y, double steps) {
   Mesh& mesh = resolve_handle(handle);
+  EditScope edit(mesh);
   RefineRequest request{min_angle,
                         max_area,
                         min_edge,
@@ -90,6 +93,7 @@ int vora_refine_cpp(SEXP handle, double min_angle, double max_area, double min_e
 
 int vora_remove_points_cpp(SEXP handle, cpp11::integers ids) {
   Mesh& mesh = resolve_handle(handle);
+  EditScope edit(mesh);
   return guard_edit(
       mesh, [&] { return remove_points(mesh, ints_of(ids), ids.size()); }, [] {});
 }
@@ -97,6 +101,7 @@ int vora_remove_points_cpp(SEXP handle, cpp11::integers ids) {
 int vora_remove_segments_cpp(SEXP handle, cpp11::integers from, cpp11::integers to,
                              cpp11::integers ids) {
   Mesh& mesh = resolve_handle(handle);
+  EditScope edit(mesh);
   return guard_edit(
       mesh,
       [&] {
@@ -108,6 +113,7 @@ int vora_remove_segments_cpp(SEXP handle, cpp11::integers from, cpp11::integers 
 
 int vora_step_cpp(SEXP handle, int steps) {
   Mesh& mesh = resolve_handle(handle);
+  EditScope edit(mesh);
   InterruptScope interrupts(check_r_interrupt);
   return step(mesh, steps, progress_of(handle));
 }

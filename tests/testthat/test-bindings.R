@@ -1,9 +1,12 @@
-test_that("the routine table registers twelve routines by symbol only", {
+test_that("the routine table registers the twelve routines first, then the readers, by symbol only", {
   routines <- getDLLRegisteredRoutines("vorabel")$.Call
-  expect_length(routines, 12)
-  expect_setequal(names(routines), paste0("_vorabel_vora_", c(
+  twelve <- paste0("_vorabel_vora_", c(
     "add_points", "add_segments", "attr_names", "cgal_version", "counts", "input_segments",
-    "new", "refine", "remove_points", "remove_segments", "step", "tables"), "_cpp"))
+    "new", "refine", "remove_points", "remove_segments", "step", "tables"), "_cpp")
+  readers <- paste0("_vorabel_vora_", c("edits", "locate", "basis", "neighbours"), "_cpp")
+  expect_identical(names(routines), c(twelve, readers))
+  expect_identical(unname(vapply(routines, function(r) r$numParameters, 0)),
+                   c(4, 3, 1, 0, 1, 1, 1, 12, 2, 4, 2, 2, 1, 5, 5, 4))
   expect_error(.Call("_vorabel_vora_cgal_version_cpp", PACKAGE = "vorabel"))
 })
 
