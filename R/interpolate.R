@@ -65,7 +65,7 @@ vertex_values <- function(attributes, vertices, names) {
 vora_interpolate <- function(mesh, x, y = NULL, attributes = NULL, domain = NULL) {
   check_mesh(mesh)
   vals <- vertex_values(attributes, raw_tables(mesh)$vertices, vora_attribute_names(mesh))
-  q <- query_coords(x, y)
+  q <- query_coords(mesh, x, y)
   b <- located(mesh, q, domain)
   # Terms of weight 0 are left out, so that a value missing at a vertex
   # reaches only the points whose triangle weights it.
@@ -89,7 +89,7 @@ vora_interpolate <- function(mesh, x, y = NULL, attributes = NULL, domain = NULL
 # its corners, located natively on the live triangulation (see
 # vora_interpolate()).
 located <- function(mesh, q, domain) {
-  d <- domain_rows(mesh, domain)
+  d <- domain_numbering(mesh, domain)
   .Call(`_vorabel_vora_locate_cpp`, mesh, d$code, d$rows, q$x, q$y)
 }
 
@@ -97,8 +97,8 @@ located <- function(mesh, q, domain) {
 #' @export
 vora_basis <- function(mesh, x, y = NULL, domain = NULL) {
   check_mesh(mesh)
-  q <- query_coords(x, y)
-  d <- domain_rows(mesh, domain)
+  q <- query_coords(mesh, x, y)
+  d <- domain_numbering(mesh, domain)
   cols <- .Call(`_vorabel_vora_basis_cpp`, mesh, d$code, d$rows, q$x, q$y)
   column_matrix(cols, length(q$x))
 }
@@ -114,5 +114,5 @@ column_matrix <- function(cols, n) {
 #' @export
 vora_locate <- function(mesh, x, y = NULL, domain = NULL) {
   check_mesh(mesh)
-  located(mesh, query_coords(x, y), domain)$triangle
+  located(mesh, query_coords(mesh, x, y), domain)$triangle
 }

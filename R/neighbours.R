@@ -55,7 +55,7 @@ vora_neighbours <- function(mesh, domain = NULL) {
 # current state; with the vertex adjacency as a dgCMatrix unless `vertices`
 # is FALSE.
 domain_adjacency <- function(mesh, domain, vertices = TRUE) {
-  d <- domain_rows(mesh, domain)
+  d <- domain_numbering(mesh, domain)
   key <- paste0("adjacency:", if (is.null(domain)) mesh_domain(mesh) else domain, ":", vertices)
   cached(mesh, key, {
     nb <- .Call(`_vorabel_vora_neighbours_cpp`, mesh, d$code, d$rows, as.integer(vertices))

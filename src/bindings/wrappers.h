@@ -18,6 +18,7 @@ SEXP _vorabel_vora_remove_points_cpp(SEXP handle, SEXP ids);
 SEXP _vorabel_vora_remove_segments_cpp(SEXP handle, SEXP from, SEXP to, SEXP ids);
 SEXP _vorabel_vora_step_cpp(SEXP handle, SEXP steps);
 SEXP _vorabel_vora_tables_cpp(SEXP handle, SEXP which);
+SEXP _vorabel_vora_face_regions_cpp(SEXP handle, SEXP x, SEXP y);
 
 // The package's own readers, registered after the twelve.
 SEXP _vorabel_vora_edits_cpp(SEXP handle);
