@@ -138,7 +138,9 @@ hole_coords <- function(mesh, holes) {
   if (any(at < 0)) arg_error("holes", "row ", which(at < 0)[1], " lies outside the mesh")
   s <- vora_input_segments(mesh)
   if (nrow(s)) {
-    tol <- 1e-9 * max(abs(s))
+    # Near means within a billionth of the segments' extent: where the seed's
+    # side would be decided by rounding, not by where it was put.
+    tol <- 1e-9 * max(diff(range(s[, c(1, 3)])), diff(range(s[, c(2, 4)])))
     for (i in seq_along(seeds$x)) {
       if (min(segment_distance(seeds$x[i], seeds$y[i], s)) <= tol) {
         arg_error("holes", "row ", i, " lies on a segment (or within ", signif(tol, 3),
