@@ -446,7 +446,9 @@ summary.vora_mesh <- function(object, ...) {
 
 # Quantiles of the smallest angle and the area over the domain, and how many
 # triangles lie below the angle the last refinement asked for (NA before any).
-quality_summary <- function(mesh) {
+quality_summary <- function(mesh) cached(mesh, "quality_summary", summarise_quality(mesh))
+
+summarise_quality <- function(mesh) {
   q <- vora_quality(mesh)
   if (!nrow(q)) return(NULL)
   asked <- attr(mesh, "vora_min_angle", exact = TRUE)
