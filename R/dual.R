@@ -78,9 +78,7 @@ corner_chains <- function(ax, ay, bx, by, cx, cy, o) {
 #' points(d$circumcenters, pch = 20, cex = 0.5)
 #' @export
 vora_dual <- function(mesh, domain = NULL, crs = NA_integer_) {
-  if (!requireNamespace("sf", quietly = TRUE)) {
-    stop("vora_dual() needs the sf package", call. = FALSE)
-  }
+  need_package("sf")
   tb <- domain_tables(mesh, domain)
   v <- tb$vertices
   tri <- as.matrix(tb$triangles[1:3])

@@ -34,6 +34,11 @@ vora_triangulate <- function(x, min_angle = 20, max_area = Inf, size = NULL, hol
     for (r in geometry_rings(x)) vora_add_polygon(mesh, r$x, r$y)
   }
   opts <- utils::modifyList(list(domain = "evenodd", progress = FALSE), list(...))
+  odd <- setdiff(names(opts), names(formals(vora_refine)))
+  if (length(odd) || any(!nzchar(names(opts)))) {
+    arg_error("...", "must be named arguments of vora_refine(); it has ",
+              paste(if (length(odd)) odd else "an unnamed one", collapse = ", "))
+  }
   do.call(vora_refine, c(list(mesh, min_angle = min_angle, max_area = max_area, size = size,
                               holes = holes), opts))
   mesh
