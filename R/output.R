@@ -1,5 +1,9 @@
 #' Read a mesh as data frames
 #'
+#' Reads the vertices (with coordinates, attributes, origin and id), the
+#' triangles of a domain (with their depths) and the constrained edges as data
+#' frames that refer to vertices by row.
+#'
 #' @param mesh A `vora_mesh`.
 #' @param domain Which triangles:
 #'   * "all": the convex hull, less what refinement left outside its hull
@@ -149,6 +153,10 @@ domain_triangles <- function(mesh, domain) {
 
 #' Counts and refinement status of a mesh
 #'
+#' Counts the vertices by origin, the triangles, segments and constrained
+#' edges without reading the tables, and reports how the last refinement run
+#' ended.
+#'
 #' @param mesh A `vora_mesh`.
 #' @return A list: vertices by origin (`input`, `crossing`, `steiner`),
 #'   `faces`, `segments`, constrained `edges`, `refined`, `mesher_alive`,
@@ -164,6 +172,9 @@ vora_counts <- function(mesh) {
 }
 
 #' Input segments of a mesh
+#'
+#' The live input segments by their end coordinates, as they were added (a
+#' segment that crossings split is still one row).
 #'
 #' @param mesh A `vora_mesh`.
 #' @return A matrix with a row per live segment, in id order: x and y of its
@@ -307,7 +318,7 @@ plot_arguments <- function(dots) {
   known <- c(names(formals(graphics::plot.default)), names(graphics::par(no.readonly = FALSE)))
   odd <- setdiff(names(dots), known)
   if (length(odd) || (length(dots) && is.null(names(dots)))) {
-    warning("plot(): ignored arguments that are no graphical parameters: ",
+    warning(user_function(), "(): ignored arguments that are no graphical parameters: ",
             paste(c(odd, if (any(!nzchar(names(dots)))) "(unnamed)"), collapse = ", "),
             call. = FALSE)
   }
