@@ -2,6 +2,7 @@
 #include "refine/domain_setup.h"
 
 #include "mesh/domain.h"
+#include "mesh/face_regions.h"
 #include "mesh/stamp_table.h"
 #include "refine/mesher.h"
 
@@ -86,7 +87,8 @@ std::vector<std::pair<Vertex_handle, Vertex_handle>> open_hull_edges(const Mesh&
 // or by the selection rule over the depths, the outside left out either way.
 void mark_domain(Mesh& mesh, Mesher& m) {
   if (!mesh.seeds.empty()) {
-    m.mark_from_seeds(mesh.seeds);
+    // The readers show the domain that seeds leave by the same rule.
+    mark_seed_domain(mesh, mesh.seeds);
     return;
   }
   label_face_depths(mesh);
