@@ -57,7 +57,7 @@ test_that("a ring closed by refinement is refined before the run reports complet
 })
 
 test_that("completed runs count what a fresh engine counts, in every domain mode", {
-  set.seed(21)
+  set.seed(22)
   modes <- list(list(domain = "all"), list(domain = "nonzero"), list(domain = "evenodd"),
                 list(holes = cbind(0.5, 0.5)))
   for (case in 1:12) {
@@ -76,6 +76,8 @@ test_that("completed runs count what a fresh engine counts, in every domain mode
     for (mode in modes) {
       m <- vora_mesh()
       id <- vora_add_points(m, x, y)
+      # A frame around them, so that the hole's seed lies inside the mesh.
+      vora_add_points(m, c(-0.1, 1.1, 1.1, -0.1), c(-0.1, -0.1, 1.1, 1.1))
       vora_add_segments(m, id[from], id[to])
       if (!is.null(near)) vora_add_points(m, near$x, near$y)
       args <- c(list(min_angle = sample(c(0, 15, 20, 25), 1),
