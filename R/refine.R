@@ -196,8 +196,7 @@ checked_size_function <- function(size) {
 with_size_messages <- function(expr) {
   withCallingHandlers(expr, error = function(e) {
     if (identical(conditionMessage(e), "Expected single double value")) {
-      stop("`size` must return one number for one point (a single double, or NA)",
-           call. = FALSE)
+      arg_error("size", "must return one number for one point (a single double, or NA)")
     }
   })
 }

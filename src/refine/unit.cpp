@@ -14,3 +14,4 @@
 #include "refine/mesher.cpp"
 #include "refine/domain_setup.cpp"
 #include "refine/driver.cpp"
+#include "refine/engine_state.cpp"
