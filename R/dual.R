@@ -62,7 +62,8 @@ corner_chains <- function(ax, ay, bx, by, cx, cy, o) {
 #' @param mesh A `vora_mesh`.
 #' @param domain Which triangles make the domain (see [vora_tables()]); by
 #'   default those `vora_tables()` reads by default.
-#' @param crs Coordinate reference system, passed to [sf::st_sfc()].
+#' @param crs Coordinate reference system of the cells; by default, and at
+#'   most, that of the mesh (see [vora_as_sf()]).
 #' @return A list: `cells`, an `sf` data frame with one row per vertex of the
 #'   domain's triangles, in vertex-row order, with the columns `vertex` (row
 #'   in the vertices table), `id` and the attributes, and POLYGON geometries
@@ -77,15 +78,16 @@ corner_chains <- function(ax, ay, bx, by, cx, cy, o) {
 #' plot(sf::st_geometry(d$cells))
 #' points(d$circumcenters, pch = 20, cex = 0.5)
 #' @export
-vora_dual <- function(mesh, domain = NULL, crs = NA_integer_) {
+vora_dual <- function(mesh, domain = NULL, crs = NULL) {
   need_package("sf")
+  crs <- output_crs(mesh, crs)
   tb <- domain_tables(mesh, domain)
   v <- tb$vertices
   tri <- as.matrix(tb$triangles[1:3])
   nt <- nrow(tri)
   o <- circumcenter(v$x[tri[, 1]], v$y[tri[, 1]], v$x[tri[, 2]], v$y[tri[, 2]],
                     v$x[tri[, 3]], v$y[tri[, 3]])
-  cells <- if (nt) dual_rings(v, tri, o) else list()
+  cells <- if (nt) dual_rings(v, tri, o, domain_neighbours(mesh, domain)) else list()
   multi <- any(lengths(cells) > 1)
   geom <- lapply(cells, function(r) {
     if (multi) sf::st_multipolygon(lapply(r, list)) else sf::st_polygon(r)
@@ -97,11 +99,11 @@ vora_dual <- function(mesh, domain = NULL, crs = NA_integer_) {
        circumcenters = data.frame(x = o$x, y = o$y))
 }
 
-# The rings of the cells, as a list per vertex row (named by the row) of
-# closed two-column coordinate matrices, one per fan of corners.
-dual_rings <- function(v, tri, o) {
+# The rings of the cells, from the triangles and their neighbours `nb`, as a
+# list per vertex row (named by the row) of closed two-column coordinate
+# matrices, one per fan of corners.
+dual_rings <- function(v, tri, o, nb) {
   nt <- nrow(tri)
-  nb <- triangle_neighbours(tri, nrow(v))
   # One record per corner: corner k of triangle t is record (k - 1) * nt + t.
   k1 <- rep(1:3, each = nt)
   t <- rep(seq_len(nt), 3)

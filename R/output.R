@@ -11,12 +11,19 @@
 #'   * "nonzero": the triangles inside at least one ring of segments;
 #'   * "evenodd": the triangles at odd depth, so that a ring inside a ring
 #'     is a hole;
+#'   * "features": the union of the sf polygon features added with
+#'     [vora_add_sf()], as sf defines them: inside a feature's outer ring and
+#'     outside its holes, whatever other features' rings do;
 #'   * "holes": what the seed points of the last refinement left, that is
-#'     every triangle that no seed reaches without crossing a segment.
+#'     every triangle that neither a seed nor the outside reaches without
+#'     crossing a segment or the boundary that an earlier refinement closed
+#'     (cut from the union of the features for a mesh with sf polygons); the
+#'     rule the refinement itself uses.
 #'
 #'   By default (`NULL`) the domain the mesh was last refined for (see
-#'   [vora_refine()]); before any refinement "nonzero" when the mesh has
-#'   segments and "all" when it has none. Without segments every rule gives
+#'   [vora_refine()]); before any refinement "features" for a mesh with sf
+#'   polygons, else "nonzero" when the mesh has segments and "all" when it
+#'   has none. Without segments every rule gives
 #'   all triangles. `plot()`, [vora_as_sf()] and `summary()` share this
 #'   default.
 #' @return `vora_tables()`: a list of the data frames `vertices` (x, y,
@@ -45,8 +52,12 @@
 #'   ```
 #'
 #'   When polygons were added with [vora_add_sf()], `triangles` also has
-#'   `region`: the row of the input polygon that holds the triangle, or `NA`
-#'   where none or several do.
+#'   `region`, the row of the first feature (by row) that holds the triangle,
+#'   `NA` exactly outside all of them, and `regions`, a list of the rows of
+#'   every feature that holds it (more than one where features overlap).
+#'   They are decided once per set of triangles between segments, by a
+#'   point far inside one of its triangles tested against the input rings
+#'   with robust predicates.
 #'
 #'   `segments` has the constrained edges as vertex rows (`v0`, `v1`), the
 #'   smallest input segment id along them (`segment`) and how many segments
@@ -58,14 +69,47 @@
 #' @export
 vora_tables <- function(mesh, domain = NULL) {
   check_mesh(mesh)
-  domain <- resolve_domain(mesh, domain)
-  code <- if (domain == "holes") 0L else domain_codes[[domain]]
-  tb <- label_origins(.Call(`_vorabel_vora_tables_cpp`, mesh, code))
-  if (domain == "holes") tb <- drop_hole_triangles(tb, attr(mesh, "vora_holes", exact = TRUE))
-  if (!is.null(attr(mesh, "vora_regions", exact = TRUE))) {
-    tb$triangles$region <- triangle_regions(mesh, tb$vertices, tb$triangles, tb$segments)
+  domain_view(mesh, resolve_domain(mesh, domain))$tables
+}
+
+# The tables of a domain with what the native readers need to number its
+# triangles as they do: the selection code of the tables routine and `rows`,
+# the renumbering of that code's triangle rows (empty when they are kept as
+# they are; NA for a dropped row). Kept for the mesh's current state.
+domain_view <- function(mesh, domain) {
+  cached(mesh, paste0("view:", domain), {
+    if (!domain %in% c("holes", "features") && !has_features(mesh)) {
+      code <- domain_codes[[domain]]
+      list(tables = label_origins(.Call(`_vorabel_vora_tables_cpp`, mesh, code)), code = code,
+           rows = integer())
+    } else {
+      tb <- label_origins(.Call(`_vorabel_vora_tables_cpp`, mesh, 0L))
+      d <- domain_rows(mesh, tb, domain)
+      if (!is.null(d$features)) {
+        tb$triangles$region <- d$features$first
+        tb$triangles$regions <- d$features$all
+      }
+      tb$triangles <- tb$triangles[d$keep, , drop = FALSE]
+      rownames(tb$triangles) <- NULL
+      rows <- integer()
+      if (!all(d$keep)) {
+        rows <- rep(NA_integer_, length(d$keep))
+        rows[d$keep] <- seq_len(sum(d$keep))
+      }
+      list(tables = tb, code = 0L, rows = rows)
+    }
+  })
+}
+
+# The selection code and row renumbering of a domain (see domain_view()),
+# without reading the tables where the code alone picks the triangles.
+domain_numbering <- function(mesh, domain) {
+  domain <- if (is.null(domain)) mesh_domain(mesh) else resolve_domain(mesh, domain)
+  if (domain %in% names(domain_codes) && !has_features(mesh)) {
+    return(list(code = domain_codes[[domain]], rows = integer()))
   }
-  tb
+  v <- domain_view(mesh, domain)
+  list(code = v$code, rows = v$rows)
 }
 
 #' @rdname vora_tables
@@ -83,7 +127,7 @@ vora_segments <- function(mesh) raw_tables(mesh)$segments
 # The tables of every triangle, without regions.
 raw_tables <- function(mesh) {
   check_mesh(mesh)
-  label_origins(.Call(`_vorabel_vora_tables_cpp`, mesh, 0L))
+  cached(mesh, "raw", label_origins(.Call(`_vorabel_vora_tables_cpp`, mesh, 0L)))
 }
 
 # The vertices' origin codes 0, 1, 2 as a factor of their names.

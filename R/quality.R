@@ -32,7 +32,11 @@ corner_angle <- function(px, py, qx, qy, rx, ry) {
 #' summary(q$min_angle)
 #' hist(q)
 #' @export
-vora_quality <- function(mesh, domain = NULL) quality_of(domain_tables(mesh, domain))
+vora_quality <- function(mesh, domain = NULL) {
+  check_mesh(mesh)
+  domain <- if (is.null(domain)) mesh_domain(mesh) else resolve_domain(mesh, domain)
+  cached(mesh, paste0("quality:", domain), quality_of(vora_tables(mesh, domain)))
+}
 
 # The quality measures of the triangles of tables read from a mesh.
 quality_of <- function(tb) {

@@ -9,9 +9,12 @@
 #' @param min_angle Minimum angle in degrees, from 0 (none) to below 60.
 #'   Above about 33 degrees refinement may never end, so a finite `steps` is
 #'   then required.
-#' @param max_area Global area bound, positive; `Inf` for none.
+#' @param max_area Global area bound, positive; `Inf` for none. A `units`
+#'   value (such as `sf::st_area(p) / 100`) is converted to the units of the
+#'   mesh's CRS.
 #' @param min_edge Edges shorter than this are never split, and triangles
-#'   with such an edge are left as they are.
+#'   with such an edge are left as they are; a `units` value is converted
+#'   like `max_area`.
 #' @param size Local area bound, read at each triangle's centroid:
 #'   * a function of `x` and `y` (one point per call) returning one number;
 #'   * a regular grid `list(x, y, z)` with increasing, evenly spaced `x` and
@@ -21,17 +24,24 @@
 #'     centroid; cell values are area bounds in the mesh's units.
 #'
 #'   `NA`, zero or negative values and places more than half a grid step
-#'   outside the grid (outside the raster) give no bound there. The smallest
-#'   of `max_area` and `size` applies.
+#'   outside the grid (outside the raster) give no bound there; a source
+#'   that gives no bound anywhere warns. A raster in another CRS than the
+#'   mesh's is refused. The smallest of `max_area` and `size` applies.
 #' @param holes Seed points of holes (two columns, a data frame with `x`
-#'   and `y`, or sf points): the regions enclosed by segments that hold a seed are left out,
-#'   and `domain` then plays no part.
+#'   and `y`, or sf points in the mesh's CRS): the regions enclosed by
+#'   segments that hold a seed are left out, and `domain` then plays no part.
+#'   A seed outside the mesh, or on a segment (within rounding of one), is
+#'   refused.
 #' @param domain Which triangles to refine when there are no `holes`:
-#'   "nonzero" those enclosed by rings of segments, "evenodd" those at odd
-#'   nesting depth, "all" the whole convex hull (see [vora_tables()]). The
-#'   mesh remembers it ("holes" when `holes` were given) and the readers
-#'   ([vora_tables()], `plot()`, [vora_as_sf()]) show that domain by
-#'   default.
+#'   "features" the union of the sf polygon features added with
+#'   [vora_add_sf()] (each inside its outer ring and outside its holes,
+#'   whatever the other features' rings do), "nonzero" those enclosed by
+#'   rings of segments, "evenodd" those at odd nesting depth, "all" the whole
+#'   convex hull (see [vora_tables()]). By default (`NULL`) "features" for a
+#'   mesh with sf polygons, else "nonzero". The mesh remembers it ("holes"
+#'   when `holes` were given; with sf polygons the holes are then cut from
+#'   their union) and the readers ([vora_tables()], `plot()`, [vora_as_sf()])
+#'   show that domain by default.
 #' @param steps Most points to insert; `Inf` for no limit.
 #' @param progress Show a progress bar (needs the cli package): the vertices
 #'   inserted against an estimate of the run's total, from the bad triangles
@@ -44,10 +54,14 @@
 #' m
 #' @export
 vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size = NULL,
-                        holes = NULL, domain = c("nonzero", "evenodd", "all"),
-                        steps = Inf, progress = interactive()) {
+                        holes = NULL, domain = NULL, steps = Inf, progress = interactive()) {
   check_mesh(mesh)
-  domain <- check_domain_word(domain[1])
+  domain <- if (is.null(domain)) refine_default_domain(mesh) else check_domain_word(domain[1])
+  if (domain == "features" && !has_features(mesh)) {
+    arg_error("domain", "is \"features\", but no sf polygons were added (vora_add_sf())")
+  }
+  max_area <- in_mesh_units(mesh, max_area, "max_area", 2)
+  min_edge <- in_mesh_units(mesh, min_edge, "min_edge", 1)
   scalar_number(min_angle, "min_angle")
   scalar_number(max_area, "max_area")
   scalar_number(min_edge, "min_edge")
@@ -66,35 +80,105 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
   if (is.function(size)) {
     fn <- checked_size_function(size)
   } else if (inherits(size, "SpatRaster")) {
-    grid <- check_grid(raster_grid(size))
+    grid <- check_grid(raster_grid(mesh, size))
   } else if (is.list(size)) {
     grid <- check_grid(size)
   } else if (!is.null(size)) {
     arg_error("size", "must be a function of x and y, a grid list(x, y, z) or a terra SpatRaster")
   }
-  seeds <- if (is.null(holes)) list(x = double(), y = double()) else hole_coords(holes)
+  unbounded <- function() {
+    if (is.finite(max_area) || size_gives_bound(mesh, fn, grid)) return(invisible())
+    warning("`size` gives no area bound anywhere in the mesh (NA, zero or negative ",
+            "everywhere): only `min_angle` refines", call. = FALSE)
+  }
+  if (is.null(fn)) unbounded()
+  seeds <- if (is.null(holes)) list(x = double(), y = double()) else hole_coords(mesh, holes)
+  # The union of sf polygon features: the regions outside all of them are
+  # left out by seeds of their own.
+  engine_seeds <- seeds
+  code <- if (domain == "features") 1L else domain_codes[[domain]]
+  if (domain == "features" || length(seeds$x) && has_features(mesh)) {
+    fs <- feature_seeds(mesh)
+    engine_seeds <- list(x = c(seeds$x, fs$x), y = c(seeds$y, fs$y))
+  }
   area <- if (is.finite(max_area)) max_area else -1
   run <- function(budget) {
     on.exit({
       remember_domain(mesh, domain, seeds)
       # summary() counts the triangles below the angle last asked for.
       attr(mesh, "vora_min_angle") <- min_angle
+      attr(mesh, "vora_edited") <- NULL
     })
-    with_size_messages(.Call(`_vorabel_vora_refine_cpp`, mesh, as.double(min_angle),
-                             as.double(area), as.double(min_edge), fn, grid$x, grid$y, grid$z,
-                             domain_codes[[domain]], seeds$x, seeds$y, budget))
+    n <- with_size_messages(.Call(`_vorabel_vora_refine_cpp`, mesh, as.double(min_angle),
+                                  as.double(area), as.double(min_edge), fn, grid$x, grid$y,
+                                  grid$z, code, engine_seeds$x, engine_seeds$y, budget))
+    note_lacking(mesh, FALSE)
+    if (!is.null(fn)) unbounded()
+    n
   }
   with_progress(mesh, function() run(as.double(steps)), show = isTRUE(progress))
 }
 
-hole_coords <- function(holes) {
-  if (inherits(holes, c("sf", "sfc", "sfg"))) holes <- sf::st_coordinates(holes)[, 1:2, drop = FALSE]
-  if (!is.numeric(holes) && !is.data.frame(holes) || NCOL(holes) < 2) {
+# The domain a refinement takes when none is given: the union of sf polygon
+# features, else the rings of segments.
+refine_default_domain <- function(mesh) if (has_features(mesh)) "features" else "nonzero"
+
+# Seed points of holes, each inside the mesh and clear of every segment: a
+# seed on a segment would pick a side by rounding.
+hole_coords <- function(mesh, holes) {
+  if (inherits(holes, c("sf", "sfc", "sfg", "SpatVector"))) {
+    holes <- spatial_points(mesh, holes, "holes")
+  } else if (!is.numeric(holes) && !is.data.frame(holes) || NCOL(holes) < 2) {
     arg_error("holes", "must be seed points: a two-column matrix or a data frame with x and y")
   }
-  seeds <- point_coords(holes, NULL)
+  seeds <- if (is.list(holes) && !is.data.frame(holes)) holes else point_coords(holes, NULL, arg = "holes")
   if (!all(is.finite(c(seeds$x, seeds$y)))) arg_error("holes", "must be finite coordinates")
+  if (!length(seeds$x) || vora_counts(mesh)$faces == 0) return(seeds)
+  at <- face_regions(mesh, seeds$x, seeds$y)$seed
+  if (any(at < 0)) arg_error("holes", "row ", which(at < 0)[1], " lies outside the mesh")
+  s <- vora_input_segments(mesh)
+  if (nrow(s)) {
+    tol <- 64 * .Machine$double.eps * max(abs(s))
+    for (i in seq_along(seeds$x)) {
+      if (min(segment_distance(seeds$x[i], seeds$y[i], s)) <= tol) {
+        arg_error("holes", "row ", i, " lies on a segment (or within ", signif(tol, 3),
+                  " of one): move it into the hole")
+      }
+    }
+  }
   seeds
+}
+
+# Whether a size source gives a bound somewhere: a grid with a positive
+# value, or a function positive at the centroid of some triangle of the
+# refined mesh (asked until the first bound, at most 1000 triangles spread
+# over the tables). The function is asked only after a run, which refuses
+# one that edits the mesh.
+size_gives_bound <- function(mesh, fn, grid) {
+  if (length(grid$z)) return(any(is.finite(grid$z) & grid$z > 0))
+  if (is.null(fn)) return(TRUE)
+  tb <- raw_tables(mesh)
+  tr <- tb$triangles
+  if (!nrow(tr)) return(TRUE)
+  tr <- tr[unique(round(seq(1, nrow(tr), length.out = min(nrow(tr), 1000)))), , drop = FALSE]
+  v <- tb$vertices
+  cx <- (v$x[tr$v0] + v$x[tr$v1] + v$x[tr$v2]) / 3
+  cy <- (v$y[tr$v0] + v$y[tr$v1] + v$y[tr$v2]) / 3
+  for (i in seq_along(cx)) {
+    b <- fn(cx[i], cy[i])
+    if (is.numeric(b) && length(b) == 1 && is.finite(b) && b > 0) return(TRUE)
+  }
+  FALSE
+}
+
+# Distances from one point to the segments of a matrix of x0, y0, x1, y1.
+segment_distance <- function(px, py, s) {
+  dx <- s[, 3] - s[, 1]
+  dy <- s[, 4] - s[, 2]
+  l2 <- dx^2 + dy^2
+  t <- ifelse(l2 > 0, ((px - s[, 1]) * dx + (py - s[, 2]) * dy) / l2, 0)
+  t <- pmin(pmax(t, 0), 1)
+  sqrt((s[, 1] + t * dx - px)^2 + (s[, 2] + t * dy - py)^2)
 }
 
 # A sizing function is called as fn(x, y) for one point at a time, straight
@@ -118,9 +202,11 @@ with_size_messages <- function(expr) {
 }
 
 # A one-layer terra raster as a grid of cell centres, x and y increasing.
-raster_grid <- function(r) {
+raster_grid <- function(mesh, r) {
   if (!requireNamespace("terra", quietly = TRUE)) arg_error("size", "is a SpatRaster: install terra")
   if (terra::nlyr(r) != 1) arg_error("size", "must be a SpatRaster with one layer")
+  wkt <- terra::crs(r)
+  if (nzchar(wkt) && requireNamespace("sf", quietly = TRUE)) check_crs(mesh, sf::st_crs(wkt), "size")
   z <- terra::as.matrix(r, wide = TRUE)
   list(x = terra::xFromCol(r, seq_len(terra::ncol(r))),
        y = rev(terra::yFromRow(r, seq_len(terra::nrow(r)))),
@@ -145,7 +231,12 @@ raster_grid <- function(r) {
 vora_step <- function(mesh, steps = Inf, progress = interactive()) {
   check_mesh(mesh)
   check_steps(steps)
-  run <- function() with_size_messages(.Call(`_vorabel_vora_step_cpp`, mesh, step_budget(steps)))
+  run <- function() {
+    n <- with_size_messages(.Call(`_vorabel_vora_step_cpp`, mesh, step_budget(steps)))
+    attr(mesh, "vora_edited") <- NULL
+    note_lacking(mesh, FALSE)
+    n
+  }
   with_progress(mesh, run, continue = TRUE, show = isTRUE(progress), fn = "vora_step")
 }
 

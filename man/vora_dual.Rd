@@ -4,7 +4,7 @@
 \alias{vora_dual}
 \title{Dual cells of a mesh}
 \usage{
-vora_dual(mesh, domain = NULL, crs = NA_integer_)
+vora_dual(mesh, domain = NULL, crs = NULL)
 }
 \arguments{
 \item{mesh}{A \code{vora_mesh}.}
@@ -12,7 +12,8 @@ vora_dual(mesh, domain = NULL, crs = NA_integer_)
 \item{domain}{Which triangles make the domain (see \code{\link[=vora_tables]{vora_tables()}}); by
 default those \code{vora_tables()} reads by default.}
 
-\item{crs}{Coordinate reference system, passed to \code{\link[sf:sfc]{sf::st_sfc()}}.}
+\item{crs}{Coordinate reference system of the cells; by default, and at
+most, that of the mesh (see \code{\link[=vora_as_sf]{vora_as_sf()}}).}
 }
 \value{
 A list: \code{cells}, an \code{sf} data frame with one row per vertex of the

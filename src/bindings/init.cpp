@@ -33,6 +33,14 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_tables_cpp", routine(&_vorabel_vora_tables_cpp), 2},
     // The package's own routines, after the twelve of the mesh library.
     {"_vorabel_vora_merge_points_cpp", routine(&_vorabel_vora_merge_points_cpp), 3},
+    {"_vorabel_vora_face_regions_cpp", routine(&_vorabel_vora_face_regions_cpp), 3},
+    {"_vorabel_vora_engine_state_cpp", routine(&_vorabel_vora_engine_state_cpp), 2},
+    {"_vorabel_vora_fem_cpp", routine(&_vorabel_vora_fem_cpp), 6},
+    // The package's own readers, after the twelve.
+    {"_vorabel_vora_edits_cpp", routine(&_vorabel_vora_edits_cpp), 1},
+    {"_vorabel_vora_locate_cpp", routine(&_vorabel_vora_locate_cpp), 5},
+    {"_vorabel_vora_basis_cpp", routine(&_vorabel_vora_basis_cpp), 5},
+    {"_vorabel_vora_neighbours_cpp", routine(&_vorabel_vora_neighbours_cpp), 4},
     {nullptr, nullptr, 0}};
 
 }  // namespace

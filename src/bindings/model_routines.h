@@ -2,7 +2,10 @@
 // after the twelve of the mesh library, with native argument types.
 #pragma once
 
-#include "cpp11/doubles.hpp"  // for cpp11::doubles
-#include "cpp11/sexp.hpp"     // for cpp11::sexp
+#include "cpp11/doubles.hpp"   // for cpp11::doubles
+#include "cpp11/integers.hpp"  // for cpp11::integers
+#include "cpp11/sexp.hpp"      // for cpp11::sexp
 
 SEXP vora_merge_points_cpp(cpp11::doubles x, cpp11::doubles y, double cutoff);
+SEXP vora_fem_cpp(cpp11::doubles x, cpp11::doubles y, cpp11::integers v0,
+                  cpp11::integers v1, cpp11::integers v2, int order);

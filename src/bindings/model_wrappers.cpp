@@ -16,4 +16,16 @@ SEXP _vorabel_vora_merge_points_cpp(SEXP x, SEXP y, SEXP cutoff) {
   END_CPP11
 }
 
+SEXP _vorabel_vora_fem_cpp(SEXP x, SEXP y, SEXP v0, SEXP v1, SEXP v2, SEXP order) {
+  BEGIN_CPP11
+  const int k = cpp11::as_cpp<int>(order);
+  cpp11::integers c2(v2);
+  cpp11::integers c1(v1);
+  cpp11::integers c0(v0);
+  cpp11::doubles yv(y);
+  cpp11::doubles xv(x);
+  return vora_fem_cpp(xv, yv, c0, c1, c2, k);
+  END_CPP11
+}
+
 }  // extern "C"

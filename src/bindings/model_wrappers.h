@@ -5,4 +5,5 @@
 
 extern "C" {
 SEXP _vorabel_vora_merge_points_cpp(SEXP x, SEXP y, SEXP cutoff);
+SEXP _vorabel_vora_fem_cpp(SEXP x, SEXP y, SEXP v0, SEXP v1, SEXP v2, SEXP order);
 }

@@ -5,14 +5,15 @@
 #include "bindings/progress.h"
 #include "bindings/r_call.h"
 #include "bindings/size_function.h"
-#include "mesh/guard.h"
 #include "mesh/points.h"
 #include "mesh/removal.h"
 #include "mesh/segments.h"
 #include "output/counts.h"
 #include "output/frame.h"
+#include "output/region_table.h"
 #include "output/tables.h"
 #include "refine/driver.h"
+#include "refine/engine_state.h"
 #include "refine/interrupt.h"
 
 #include <CGAL/version.h>
@@ -33,6 +34,7 @@ std::vector<double> copy_of(const cpp11::doubles& v) {
 SEXP vora_add_points_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y,
                          DoubleMatrix PA) {
   Mesh& mesh = resolve_handle(handle);
+  EditScope edit(mesh);
   MatrixView pa{doubles_of(PA.data), PA.nrow, PA.ncol};
   return integer_column(
       add_points(mesh, doubles_of(x), x.size(), doubles_of(y), y.size(), pa));
@@ -40,12 +42,13 @@ SEXP vora_add_points_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y,
 
 SEXP vora_add_segments_cpp(SEXP handle, cpp11::integers from, cpp11::integers to) {
   Mesh& mesh = resolve_handle(handle);
+  EditScope edit(mesh);
   return integer_column(
       add_segments(mesh, ints_of(from), from.size(), ints_of(to), to.size()));
 }
 
 SEXP vora_attr_names_cpp(SEXP handle) {
-  return utf8_strings(resolve_handle(handle).attr_names);
+  return utf8_strings(attribute_names(resolve_handle(handle)));
 }
 
 std::string vora_cgal_version_cpp() { return CGAL_VERSION_STR; }
@@ -63,7 +66,7 @@ SEXP vora_new_cpp(cpp11::strings names) {
   for (R_xlen_t i = 0; i < names.size(); ++i) {
     utf8.emplace_back(cpp11::safe[Rf_translateCharUTF8](STRING_ELT(raw, i)));
   }
-  return make_handle(std::unique_ptr<Mesh>(new Mesh(std::move(utf8))));
+  return make_handle(make_mesh(std::move(utf8)));
 }
 
 int vora_refine_cpp(SEXP handle, double min_angle, double max_area, double min_edge,
@@ -71,6 +74,7 @@ int vora_refine_cpp(SEXP handle, double min_angle, double max_area, double min_e
                     cpp11::doubles grid_z, int domain_mode, cpp11::doubles seed_x,
                     cpp11::doubles seed_y, double steps) {
   Mesh& mesh = resolve_handle(handle);
+  EditScope edit(mesh);
   RefineRequest request{min_angle,
                         max_area,
                         min_edge,
@@ -90,28 +94,35 @@ int vora_refine_cpp(SEXP handle, double min_angle, double max_area, double min_e
 
 int vora_remove_points_cpp(SEXP handle, cpp11::integers ids) {
   Mesh& mesh = resolve_handle(handle);
-  return guard_edit(
-      mesh, [&] { return remove_points(mesh, ints_of(ids), ids.size()); }, [] {});
+  EditScope edit(mesh);
+  return remove_points(mesh, ints_of(ids), ids.size());
 }
 
 int vora_remove_segments_cpp(SEXP handle, cpp11::integers from, cpp11::integers to,
                              cpp11::integers ids) {
   Mesh& mesh = resolve_handle(handle);
-  return guard_edit(
-      mesh,
-      [&] {
-        return remove_segments(mesh, ints_of(from), from.size(), ints_of(to), to.size(),
-                               ints_of(ids), ids.size());
-      },
-      [] {});
+  EditScope edit(mesh);
+  return remove_segments(mesh, ints_of(from), from.size(), ints_of(to), to.size(),
+                         ints_of(ids), ids.size());
 }
 
 int vora_step_cpp(SEXP handle, int steps) {
   Mesh& mesh = resolve_handle(handle);
+  EditScope edit(mesh);
   InterruptScope interrupts(check_r_interrupt);
   return step(mesh, steps, progress_of(handle));
 }
 
 SEXP vora_tables_cpp(SEXP handle, int which) {
   return mesh_tables(resolve_handle(handle), which);
+}
+
+SEXP vora_face_regions_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y) {
+  Mesh& mesh = resolve_handle(handle);
+  return region_table(mesh, doubles_of(x), doubles_of(y),
+                      static_cast<std::size_t>(std::min(x.size(), y.size())));
+}
+
+SEXP vora_engine_state_cpp(SEXP handle, int bounds) {
+  return engine_state(resolve_handle(handle), bounds != 0 && bounds != NA_INTEGER);
 }

@@ -69,7 +69,7 @@ test_that("a progress bar leaves the run as it is, values of a curved field incl
 
 test_that("print, format and plot work on fresh, refined and emptied meshes", {
   m <- vora_mesh("z")
-  expect_match(format(m), "0 vertices")
+  expect_match(format(m), "0 vertices", fixed = TRUE)
   expect_output(print(m), "not refined")
   d <- drawn(plot(m))
   expect_length(d$polygon, 0)
