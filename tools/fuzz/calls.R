@@ -2,7 +2,7 @@
 # and which errors are refusals of the input rather than faults.
 
 refusal_patterns <- c(
-  "^`", "is not in the mesh", "^no segment between vertices",
+  "^`", "^[a-z_.]+\\(\\): `", "is not in the mesh", "^no segment between vertices",
   "lies inside a constraint; remove that segment first",
   "^need at least three non-collinear vertices to refine",
   "^call vora_refine\\(\\) first to set the criteria",
