@@ -35,6 +35,7 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_merge_points_cpp", routine(&_vorabel_vora_merge_points_cpp), 3},
     {"_vorabel_vora_face_regions_cpp", routine(&_vorabel_vora_face_regions_cpp), 3},
     {"_vorabel_vora_fem_cpp", routine(&_vorabel_vora_fem_cpp), 6},
+    {"_vorabel_vora_refine_sized_cpp", routine(&_vorabel_vora_refine_sized_cpp), 17},
     {nullptr, nullptr, 0}};
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "mesh/domain.h"
 #include "mesh/face_regions.h"
 #include "refine/mesher.h"
+#include "refine/region_setup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,5 +84,6 @@ void make_mesher(Mesh& mesh) {
     }
     m.unmark_outside();
   }
+  build_region_map(mesh);
   m.init();
 }

@@ -13,4 +13,5 @@
 #include "refine/face_bounds.cpp"
 #include "refine/mesher.cpp"
 #include "refine/domain_setup.cpp"
+#include "refine/region_setup.cpp"
 #include "refine/driver.cpp"
