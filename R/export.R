@@ -118,8 +118,8 @@ finite_columns <- function(v, attrs, na_value, format, hint) {
     bad <- !is.finite(x)
     if (!any(bad)) return(x)
     if (is.null(na_value)) {
-      stop(sprintf("attribute `%s` has %d missing or infinite values, which %s cannot hold; %s",
-                   a, sum(bad), format, hint), call. = FALSE)
+      vora_stop(sprintf("attribute `%s` has %d missing or infinite values, which %s cannot hold; %s",
+                        a, sum(bad), format, hint))
     }
     x[bad] <- na_value
     x
@@ -222,8 +222,8 @@ hole_points <- function(mesh, tb, edges) {
   o <- order(comp[cand], !inside, -area / perimeter^2)
   first <- o[!duplicated(comp[cand][o])]
   if (!all(inside[first])) {
-    stop("a hole of the domain has no triangle that holds a point exactly; ",
-         "write it with `domain = \"all\"`", call. = FALSE)
+    vora_stop("a hole of the domain has no triangle that holds a point exactly; ",
+              "write it with `domain = \"all\"`")
   }
   list(x = px[first], y = py[first])
 }

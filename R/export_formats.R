@@ -98,9 +98,9 @@ write_vtk <- function(tb, attrs, file, binary) {
   if (!binary) {
     for (nm in names(point_data)) {
       if (!is.integer(point_data[[nm]]) && !all(is.finite(point_data[[nm]]))) {
-        stop(sprintf(paste("attribute `%s` has missing or infinite values, which ASCII VTK",
-                           "files cannot hold; write a binary file (`binary = TRUE`)"), nm),
-             call. = FALSE)
+        vora_stop(sprintf(paste("attribute `%s` has missing or infinite values, which ASCII",
+                                "VTK files cannot hold; write a binary file (`binary = TRUE`)"),
+                          nm))
       }
     }
     # An ASCII file marks a triangle in no input polygon by -1.

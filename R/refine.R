@@ -176,7 +176,7 @@ hole_coords <- function(mesh, holes) {
   if (any(at < 0)) arg_error("holes", "row ", which(at < 0)[1], " lies outside the mesh")
   s <- vora_input_segments(mesh)
   if (nrow(s)) {
-    tol <- 1e-9 * max(abs(s))
+    tol <- 64 * .Machine$double.eps * max(abs(s))
     for (i in seq_along(seeds$x)) {
       if (min(segment_distance(seeds$x[i], seeds$y[i], s)) <= tol) {
         arg_error("holes", "row ", i, " lies on a segment (or within ", signif(tol, 3),
@@ -234,8 +234,7 @@ checked_size_function <- function(size) {
 with_size_messages <- function(expr) {
   withCallingHandlers(expr, error = function(e) {
     if (identical(conditionMessage(e), "Expected single double value")) {
-      stop("`size` must return one number for one point (a single double, or NA)",
-           call. = FALSE)
+      arg_error("size", "must return one number for one point (a single double, or NA)")
     }
   })
 }

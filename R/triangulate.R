@@ -102,6 +102,11 @@ vora_triangulate <- function(x = NULL, min_angle = 20, max_area = Inf, size = NU
   }
   opts <- utils::modifyList(list(domain = if (has_features(mesh)) "features" else "evenodd",
                                  progress = FALSE), opts)
+  odd <- setdiff(names(opts), names(formals(vora_refine)))
+  if (length(odd) || any(!nzchar(names(opts)))) {
+    arg_error("...", "must be named arguments of vora_refine(); it has ",
+              paste(if (length(odd)) odd else "an unnamed one", collapse = ", "))
+  }
   do.call(vora_refine, c(list(mesh, min_angle = min_angle, max_area = max_area, size = size,
                               holes = holes, max_edge = edge), opts))
   mesh

@@ -93,7 +93,9 @@ smallest input segment id along them (\code{segment}) and how many segments
 run along them (\code{count}).
 }
 \description{
-Read a mesh as data frames
+Reads the vertices (with coordinates, attributes, origin and id), the
+triangles of a domain (with their depths) and the constrained edges as data
+frames that refer to vertices by row.
 }
 \examples{
 m <- vora_mesh()

@@ -5,9 +5,11 @@
 #include "bindings/progress.h"
 #include "bindings/r_call.h"
 #include "bindings/size_function.h"
+#include "mesh/editing.h"
 #include "mesh/errors.h"
 #include "mesh/merge_points.h"
 #include "output/fem.h"
+#include "refine/conform.h"
 #include "refine/driver.h"
 #include "refine/interrupt.h"
 #include "output/frame.h"
@@ -80,6 +82,7 @@ int vora_refine_sized_cpp(SEXP handle, double min_angle, double max_area, double
                           cpp11::doubles region_x, cpp11::doubles region_y,
                           cpp11::doubles region_area, cpp11::doubles region_edge) {
   Mesh& mesh = resolve_handle(handle);
+  EditScope edit(mesh);
   auto copy_of = [](const cpp11::doubles& v) {
     const double* p = REAL(static_cast<SEXP>(v));
     return std::vector<double>(p, p + v.size());
@@ -109,4 +112,11 @@ int vora_refine_sized_cpp(SEXP handle, double min_angle, double max_area, double
                         std::move(regions)};
   InterruptScope interrupts(check_r_interrupt);
   return refine(mesh, std::move(request));
+}
+
+int vora_conform_cpp(SEXP handle, bool gabriel) {
+  Mesh& mesh = resolve_handle(handle);
+  EditScope edit(mesh);
+  InterruptScope interrupts(check_r_interrupt);
+  return conform(mesh, gabriel);
 }

@@ -19,3 +19,7 @@ int vora_refine_sized_cpp(SEXP handle, double min_angle, double max_area, double
                           cpp11::doubles seed_y, double steps, double max_edge,
                           cpp11::doubles region_x, cpp11::doubles region_y,
                           cpp11::doubles region_area, cpp11::doubles region_edge);
+
+// Makes the mesh conforming Delaunay, or conforming Gabriel with `gabriel`;
+// returns the number of vertices inserted.
+int vora_conform_cpp(SEXP handle, bool gabriel);

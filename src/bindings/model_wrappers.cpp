@@ -55,4 +55,11 @@ SEXP _vorabel_vora_refine_sized_cpp(SEXP handle, SEXP min_angle, SEXP max_area,
   END_CPP11
 }
 
+SEXP _vorabel_vora_conform_cpp(SEXP handle, SEXP gabriel) {
+  BEGIN_CPP11
+  const bool g = cpp11::as_cpp<bool>(gabriel);
+  return cpp11::as_sexp(vora_conform_cpp(handle, g));
+  END_CPP11
+}
+
 }  // extern "C"
