@@ -5,6 +5,7 @@
 #include "mesh/face_regions.h"
 #include "mesh/stamp_table.h"
 #include "refine/mesher.h"
+#include "refine/region_setup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,5 +159,6 @@ void make_mesher(Mesh& mesh) {
   Mesher& m = *engine;
   mesh.mesher = std::move(engine);
   mark_domain(mesh, m);
+  build_region_map(mesh);
   m.init();
 }

@@ -183,6 +183,9 @@ std::int32_t refine(Mesh& mesh, RefineRequest request) {
                  std::move(request.size_fn), std::move(request.grid_x),
                  std::move(request.grid_y), std::move(request.grid_z),
                  request.domain_mode, request.seed_x, request.seed_y, request.n_seeds);
+  Sizing& sizing = *mesh.criteria.sizing;
+  sizing.max_edge_sq = request.max_edge > 0 ? request.max_edge * request.max_edge : -1;
+  sizing.region_bounds = std::move(request.regions);
   return run_refinement(mesh, budget_of(request.steps), request.progress);
 }
 
