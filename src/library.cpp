@@ -10,6 +10,7 @@
 #include "bindings/handle.cpp"
 #include "bindings/r_call.cpp"
 #include "bindings/size_function.cpp"
+#include "bindings/persist.cpp"
 
 #include "mesh/mesh.cpp"
 #include "mesh/errors.cpp"
@@ -27,6 +28,9 @@
 #include "mesh/crossings.cpp"
 #include "mesh/nearest.cpp"
 #include "mesh/domain.cpp"
+#include "mesh/state_format.cpp"
+#include "mesh/state.cpp"
+#include "mesh/state_read.cpp"
 
 #include "refine/sizing.cpp"
 #include "refine/criteria.cpp"

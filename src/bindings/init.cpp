@@ -1,4 +1,5 @@
 // Library initialisation: the routine table and quiet CGAL failure handlers.
+#include "bindings/persist.h"
 #include "bindings/wrappers.h"
 
 #include <R_ext/Rdynload.h>
@@ -30,6 +31,10 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_remove_segments_cpp", routine(&_vorabel_vora_remove_segments_cpp), 4},
     {"_vorabel_vora_step_cpp", routine(&_vorabel_vora_step_cpp), 2},
     {"_vorabel_vora_tables_cpp", routine(&_vorabel_vora_tables_cpp), 2},
+    // Saving and copying meshes.
+    {"_vorabel_vora_save_cpp", routine(&_vorabel_vora_save_cpp), 1},
+    {"_vorabel_vora_load_cpp", routine(&_vorabel_vora_load_cpp), 2},
+    {"_vorabel_vora_keeper_cpp", routine(&_vorabel_vora_keeper_cpp), 1},
     {nullptr, nullptr, 0}};
 
 }  // namespace
@@ -42,4 +47,5 @@ extern "C" void R_init_vorabel(DllInfo* dll) {
   R_registerRoutines(dll, nullptr, call_methods, nullptr, nullptr);
   R_useDynamicSymbols(dll, FALSE);
   R_forceSymbols(dll, TRUE);
+  register_keeper_class(dll);
 }
