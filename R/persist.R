@@ -9,6 +9,7 @@
 #' gives the same results on both. `vora_copy()` makes such a mesh in the same
 #' process: a deep copy that is changed independently of the original.
 #'
+#' @details
 #' The state written is everything later calls use: the vertices with their
 #' ids (the gaps left by removals included), origins and attribute values, the
 #' segments with their ids and paths, the refinement criteria and status, the

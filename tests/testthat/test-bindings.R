@@ -1,9 +1,12 @@
-test_that("the routine table registers twelve routines by symbol only", {
+test_that("the routine table registers the twelve routines first, by symbol only", {
   routines <- getDLLRegisteredRoutines("vorabel")$.Call
-  expect_length(routines, 12)
-  expect_setequal(names(routines), paste0("_vorabel_vora_", c(
+  expect_length(routines, 15)
+  expect_identical(names(routines)[1:12], paste0("_vorabel_vora_", c(
     "add_points", "add_segments", "attr_names", "cgal_version", "counts", "input_segments",
     "new", "refine", "remove_points", "remove_segments", "step", "tables"), "_cpp"))
+  # Then the routines that save and rebuild meshes.
+  expect_identical(names(routines)[13:15],
+                   paste0("_vorabel_vora_", c("save", "load", "keeper"), "_cpp"))
   expect_error(.Call("_vorabel_vora_cgal_version_cpp", PACKAGE = "vorabel"))
 })
 
