@@ -60,23 +60,23 @@ class Slots {
   std::size_t size_ = 0;
 };
 
-// What every container's storage needs besides its elements: which slots are
-// used, the time stamp of every slot (kept by a slot for good once it was
+// What every container's storage needs besides its elements: the number of
+// slots, the time stamp of every slot (kept by a slot for good once it was
 // used; the engine and the readers order faces by them), the next stamp and
 // the free list.
 template <typename Container>
 void write_storage(StateWriter& w, Container& c, const Slots<Container>& slots) {
   const std::size_t n = slots.size();
-  std::vector<std::uint8_t> used(n);
   constexpr bool stamped = sa::Stamped<typename Container::value_type>::value;
   std::vector<std::uint64_t> stamps(stamped ? n : 0);
-  slots.each([&](std::size_t i, typename Container::pointer p) {
-    used[i] = sa::slot_is_used<Container>(p) ? 1 : 0;
-    if constexpr (stamped) stamps[i] = p->time_stamp();
-  });
+  if constexpr (stamped) {
+    slots.each([&](std::size_t i, typename Container::pointer p) {
+      stamps[i] = p->time_stamp();
+    });
+  }
+  w.put<std::uint64_t>(n);
   w.put<std::uint64_t>(sa::stamp_counter(c).load());
-  w.column(used);
-  w.column(stamps);
+  w.wide_column(stamps);
   std::vector<std::uint32_t> free;
   for (auto p = sa::free_list(c); p != nullptr; p = sa::next_free<Container>(p)) {
     free.push_back(slots.of(p));
@@ -152,7 +152,7 @@ std::vector<unsigned char> write_state(Mesh& mesh) {
     vface.push_back(fslots.of_handle(v->face()));
   }
   w.column(vxy);
-  w.column(vsize);
+  w.maybe_constant(vsize);
   w.column(vid);
   w.column(vface);
 
@@ -171,7 +171,10 @@ std::vector<unsigned char> write_state(Mesh& mesh) {
     flabel.push_back(f->info());
   }
   w.column(fvert);
-  w.column(fnext);
+  // In two dimensions the neighbours follow from the vertices of the faces.
+  const bool with_neighbours = t.dimension() < 2;
+  w.put<std::uint8_t>(with_neighbours);
+  if (with_neighbours) w.column(fnext);
   w.column(fflags);
   w.column(flabel);
 

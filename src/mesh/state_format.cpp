@@ -52,6 +52,27 @@ void StateWriter::text(const std::string& s) {
   raw(s.data(), s.size());
 }
 
+void StateWriter::wide_column(const std::vector<std::uint64_t>& v) {
+  bool narrow = true;
+  for (std::uint64_t x : v) narrow = narrow && (x < UINT32_MAX || x == UINT64_MAX);
+  put<std::uint8_t>(narrow ? 4 : 8);
+  if (!narrow) return column(v);
+  std::vector<std::uint32_t> n(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    n[i] = v[i] == UINT64_MAX ? UINT32_MAX : static_cast<std::uint32_t>(v[i]);
+  }
+  column(n);
+}
+
+void StateWriter::maybe_constant(const std::vector<double>& v) {
+  bool same = !v.empty();
+  for (double x : v) same = same && std::memcmp(&x, &v[0], sizeof x) == 0;
+  put<std::uint8_t>(same ? 1 : 0);
+  if (!same) return column(v);
+  put<std::uint64_t>(v.size());
+  put(v[0]);
+}
+
 std::vector<unsigned char> StateWriter::finish() {
   unsigned char* h = bytes_.data();
   const std::size_t body = bytes_.size() - STATE_HEADER;
@@ -100,6 +121,31 @@ std::string StateReader::text() {
   std::string s(count(1), '\0');
   raw(&s[0], s.size());
   return s;
+}
+
+std::vector<std::uint64_t> StateReader::wide_column() {
+  const auto width = get<std::uint8_t>();
+  if (width == 8) return column<std::uint64_t>();
+  if (width != 4) state_damaged();
+  const auto n = column<std::uint32_t>();
+  std::vector<std::uint64_t> v(n.size());
+  for (std::size_t i = 0; i < n.size(); ++i)
+    v[i] = n[i] == UINT32_MAX ? UINT64_MAX : n[i];
+  return v;
+}
+
+std::vector<double> StateReader::maybe_constant(std::size_t n) {
+  const auto same = get<std::uint8_t>();
+  if (same > 1) state_damaged();
+  std::vector<double> v;
+  if (same == 0) {
+    v = column<double>();
+  } else {
+    if (get<std::uint64_t>() != n) state_damaged();
+    v.assign(n, get<double>());
+  }
+  if (v.size() != n) state_damaged();
+  return v;
 }
 
 void StateReader::done() const {

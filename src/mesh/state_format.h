@@ -37,6 +37,11 @@ class StateWriter {
     raw(v.data(), v.size());
   }
   void text(const std::string& s);
+  // A column of 64-bit numbers, in 32 bits when every one fits (the largest
+  // value standing for itself in either width).
+  void wide_column(const std::vector<std::uint64_t>& v);
+  // A column of doubles, as one value when all are the same.
+  void maybe_constant(const std::vector<double>& v);
   // The elements of an array, one after the other.
   template <typename T>
   void raw(const T* p, std::size_t n) {
@@ -102,6 +107,11 @@ class StateReader {
     at_ += n * sizeof(T);
   }
   std::string text();
+  std::vector<std::uint64_t> wide_column();
+  // A column of n doubles written by maybe_constant.
+  std::vector<double> maybe_constant(std::size_t n);
+  // The bytes of the body not read yet.
+  std::size_t remaining() const { return static_cast<std::size_t>(end_ - at_); }
   // Fails unless the whole body was read.
   void done() const;
 

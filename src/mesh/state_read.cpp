@@ -25,25 +25,25 @@ class SlotStore {
   using pointer = typename Container::pointer;
   static constexpr bool stamped = ra::Stamped<typename Container::value_type>::value;
 
-  SlotStore(StateReader& r, Container& c) : c_(c) {
+  // Reads the storage of a container whose used elements each take at least
+  // `element_bytes` of the body, which bounds the slots to make.
+  SlotStore(StateReader& r, Container& c, std::size_t element_bytes) : c_(c) {
+    const auto n = r.get<std::uint64_t>();
     counter_ = r.get<std::uint64_t>();
-    used_ = r.column<std::uint8_t>();
-    stamps_ = r.column<std::uint64_t>();
+    stamps_ = r.wide_column();
     free_ = r.column<std::uint32_t>();
-    const std::size_t n = used_.size();
-    expect_sound(stamps_.size() == (stamped ? n : 0) && n < NO_SLOT);
-    std::vector<bool> listed(n, false);
-    std::size_t unused = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      expect_sound(used_[i] <= 1);
-      expect_sound(!stamped ||
-                   (stamps_[i] == SIZE_MAX ? used_[i] == 0 : stamps_[i] < counter_));
-      unused += used_[i] == 0;
-    }
-    expect_sound(free_.size() == unused);
+    expect_sound(n < NO_SLOT && free_.size() <= n &&
+                 (n - free_.size()) <= r.remaining() / element_bytes &&
+                 stamps_.size() == (stamped ? n : 0));
+    used_.assign(n, 1);
     for (std::uint32_t f : free_) {
-      expect_sound(f < n && used_[f] == 0 && !listed[f]);
-      listed[f] = true;
+      expect_sound(f < n && used_[f] == 1);
+      used_[f] = 0;
+    }
+    if constexpr (stamped) {
+      for (std::size_t i = 0; i < n; ++i) {
+        expect_sound(stamps_[i] == UINT64_MAX ? used_[i] == 0 : stamps_[i] < counter_);
+      }
     }
     c_.clear();
     slots_.reserve(n);
@@ -55,6 +55,7 @@ class SlotStore {
 
   // The used slots in storage order, which is the order of their elements.
   const std::vector<pointer>& used() const { return in_use_; }
+  std::size_t size() const { return slots_.size(); }
   // The element of a saved reference, or null for none.
   pointer at(std::uint32_t slot) const {
     if (slot == NO_SLOT) return nullptr;
@@ -123,6 +124,52 @@ void read_settings(StateReader& r, Mesh& mesh, bool& had_function) {
   mesh.removed_ids = r.get<std::uint64_t>();
 }
 
+// The neighbours of the faces of a two-dimensional triangulation, from the
+// vertex slots of the faces (three per face): every edge has two faces that
+// run it in opposite directions, so the face beyond edge i of f (from vertex
+// ccw(i) to vertex cw(i)) is the one that runs from cw(i) to ccw(i). It is
+// sought among the faces of an end of the edge other than the infinite
+// vertex, which has many. Gives the position of each neighbour, three per face.
+std::vector<std::uint32_t> join_neighbours(const std::vector<std::uint32_t>& corners,
+                                           std::size_t vertex_slots,
+                                           std::uint32_t infinite) {
+  const std::size_t nf = corners.size() / 3;
+  std::vector<std::uint32_t> first(vertex_slots + 1, 0), faces(corners.size());
+  for (std::uint32_t v : corners) {
+    expect_sound(v < vertex_slots);
+    ++first[v + 1];
+  }
+  for (std::size_t v = 0; v < vertex_slots; ++v) first[v + 1] += first[v];
+  std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
+  for (std::size_t c = 0; c < corners.size(); ++c) {
+    faces[fill[corners[c]]++] = static_cast<std::uint32_t>(c / 3);
+  }
+  std::vector<std::uint32_t> next(corners.size());
+  for (std::size_t k = 0; k < nf; ++k) {
+    for (int i = 0; i < 3; ++i) {
+      const std::uint32_t from = corners[3 * k + Triangulation::cw(i)];
+      const std::uint32_t to = corners[3 * k + Triangulation::ccw(i)];
+      // Faces of `at`, where the wanted face has `other` at offset `step`.
+      const bool by_from = from != infinite;
+      const std::uint32_t at = by_from ? from : to, other = by_from ? to : from;
+      const int step = by_from ? 1 : 2;
+      std::uint32_t found = NO_SLOT;
+      for (std::uint32_t j = first[at]; j < first[at + 1]; ++j) {
+        const std::uint32_t g = faces[j];
+        for (int c = 0; c < 3; ++c) {
+          if (corners[3 * g + c] == at && corners[3 * g + (c + step) % 3] == other) {
+            expect_sound(found == NO_SLOT);
+            found = g;
+          }
+        }
+      }
+      expect_sound(found != NO_SLOT);
+      next[3 * k + i] = found;
+    }
+  }
+  return next;
+}
+
 class Rebuild {
  public:
   Rebuild(StateReader& r, Mesh& mesh) : r_(r), mesh_(mesh), t_(mesh.cdt) {}
@@ -153,23 +200,28 @@ void Rebuild::triangulation() {
   expect_sound(dimension >= -1 && dimension <= 2);
   const auto infinite = r_.get<std::uint32_t>();
 
-  vs_ = std::make_unique<SlotStore<ra::Vertices>>(r_, t_.tds().vertices());
+  // A vertex takes at least its point, id and face; a face its vertices,
+  // flags and label.
+  vs_ = std::make_unique<SlotStore<ra::Vertices>>(r_, t_.tds().vertices(), 24);
+  const std::size_t nv = vs_->used().size();
   const auto vxy = r_.column<double>();
-  const auto vsize = r_.column<double>();
+  const auto vsize = r_.maybe_constant(nv);
   const auto vid = r_.column<std::int32_t>();
   const auto vface = r_.column<std::uint32_t>();
-  const std::size_t nv = vs_->used().size();
   expect_sound(vxy.size() == 2 * nv && vsize.size() == nv && vid.size() == nv &&
                vface.size() == nv);
 
-  SlotStore<ra::Faces> fs(r_, t_.tds().faces());
+  SlotStore<ra::Faces> fs(r_, t_.tds().faces(), 17);
   const auto fvert = r_.column<std::uint32_t>();
-  const auto fnext = r_.column<std::uint32_t>();
+  const bool with_neighbours = read_flag(r_);
+  expect_sound(with_neighbours == (dimension < 2));
+  std::vector<std::uint32_t> fnext;
+  if (with_neighbours) fnext = r_.column<std::uint32_t>();
   const auto fflags = r_.column<std::uint8_t>();
   const auto flabel = r_.column<std::int32_t>();
   const std::size_t nf = fs.used().size();
-  expect_sound(fvert.size() == 3 * nf && fnext.size() == 3 * nf && fflags.size() == nf &&
-               flabel.size() == nf);
+  expect_sound(fvert.size() == 3 * nf && fnext.size() == (with_neighbours ? 3 * nf : 0) &&
+               fflags.size() == nf && flabel.size() == nf);
 
   for (std::size_t k = 0; k < nv; ++k) {
     auto* v = vs_->used()[k];
@@ -183,11 +235,23 @@ void Rebuild::triangulation() {
     expect_sound(fflags[k] < 16);
     for (int i = 0; i < 3; ++i) {
       f->set_vertex(i, vertex(fvert[3 * k + i]));
-      f->set_neighbor(i, handle_at<Face_handle>(fs, fnext[3 * k + i]));
+      if (with_neighbours)
+        f->set_neighbor(i, handle_at<Face_handle>(fs, fnext[3 * k + i]));
       f->set_constraint(i, (fflags[k] >> i) & 1);
     }
     f->set_in_domain((fflags[k] & 8) != 0);
     f->info() = flabel[k];
+  }
+  if (!with_neighbours) {
+    const auto next = join_neighbours(fvert, vs_->size(), infinite);
+    for (std::size_t k = 0; k < nf; ++k) {
+      for (int i = 0; i < 3; ++i)
+        fs.used()[k]->set_neighbor(i, Face_handle(fs.used()[next[3 * k + i]]));
+    }
+  }
+  for (std::size_t k = 0; k < nv; ++k) {
+    auto* v = vs_->used()[k];
+    expect_sound(v->face() == Face_handle() || v->face()->has_vertex(Vertex_handle(v)));
   }
   vs_->finish();
   fs.finish();
