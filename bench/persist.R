@@ -28,7 +28,7 @@ kinds <- list(
       y0 <- 0.5 + (i %/% 5) * 2.4
       vora_add_polygon(m, x0 + c(0, 1, 1, 0), y0 + c(0, 0, 1, 1), data.frame(z = 1:4))
     }
-    vora_refine(m, min_angle = 25, max_area = 5.5e-5, holes = cbind(
+    vora_refine(m, min_angle = 25, max_area = 1.2e-4, holes = cbind(
       1 + (0:19 %% 5) * 1.9, 1 + (0:19 %/% 5) * 2.4), progress = FALSE)
     m
   }

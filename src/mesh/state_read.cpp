@@ -133,38 +133,53 @@ void read_settings(StateReader& r, Mesh& mesh, bool& had_function) {
 std::vector<std::uint32_t> join_neighbours(const std::vector<std::uint32_t>& corners,
                                            std::size_t vertex_slots,
                                            std::uint32_t infinite) {
+  // The corners of every vertex side by side: face, next and previous vertex.
+  struct Corner {
+    std::uint32_t face, next, prev;
+  };
   const std::size_t nf = corners.size() / 3;
-  std::vector<std::uint32_t> first(vertex_slots + 1, 0), faces(corners.size());
+  std::vector<std::uint32_t> first(vertex_slots + 1, 0);
   for (std::uint32_t v : corners) {
     expect_sound(v < vertex_slots);
     ++first[v + 1];
   }
   for (std::size_t v = 0; v < vertex_slots; ++v) first[v + 1] += first[v];
-  std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
-  for (std::size_t c = 0; c < corners.size(); ++c) {
-    faces[fill[corners[c]]++] = static_cast<std::uint32_t>(c / 3);
+  std::vector<Corner> around(corners.size());
+  {
+    std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
+    for (std::size_t k = 0; k < nf; ++k) {
+      for (int c = 0; c < 3; ++c) {
+        around[fill[corners[3 * k + c]]++] = {static_cast<std::uint32_t>(k),
+                                              corners[3 * k + (c + 1) % 3],
+                                              corners[3 * k + (c + 2) % 3]};
+      }
+    }
   }
-  std::vector<std::uint32_t> next(corners.size());
+  std::vector<std::uint32_t> next(corners.size(), NO_SLOT);
   for (std::size_t k = 0; k < nf; ++k) {
     for (int i = 0; i < 3; ++i) {
+      if (next[3 * k + i] != NO_SLOT) continue;
       const std::uint32_t from = corners[3 * k + Triangulation::cw(i)];
       const std::uint32_t to = corners[3 * k + Triangulation::ccw(i)];
-      // Faces of `at`, where the wanted face has `other` at offset `step`.
       const bool by_from = from != infinite;
       const std::uint32_t at = by_from ? from : to, other = by_from ? to : from;
-      const int step = by_from ? 1 : 2;
       std::uint32_t found = NO_SLOT;
       for (std::uint32_t j = first[at]; j < first[at + 1]; ++j) {
-        const std::uint32_t g = faces[j];
-        for (int c = 0; c < 3; ++c) {
-          if (corners[3 * g + c] == at && corners[3 * g + (c + step) % 3] == other) {
-            expect_sound(found == NO_SLOT);
-            found = g;
-          }
+        if ((by_from ? around[j].next : around[j].prev) == other) {
+          expect_sound(found == NO_SLOT);
+          found = around[j].face;
         }
       }
       expect_sound(found != NO_SLOT);
       next[3 * k + i] = found;
+      // The edge seen from the other face leads back here.
+      for (int c = 0; c < 3; ++c) {
+        if (corners[3 * found + c] != from && corners[3 * found + c] != to) {
+          expect_sound(next[3 * found + c] == NO_SLOT ||
+                       next[3 * found + c] == static_cast<std::uint32_t>(k));
+          next[3 * found + c] = static_cast<std::uint32_t>(k);
+        }
+      }
     }
   }
   return next;
