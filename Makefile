@@ -73,11 +73,12 @@ SOURCES = $(shell find src -name '*.cpp' -o -name '*.h' | sort)
 format:
 	clang-format -i $(SOURCES)
 
-# The sources match their clang-format, and R's usage checker finds nothing
-# in the package's functions.
+# The sources match their clang-format, each is compiled exactly once, and
+# R's usage checker finds nothing in the package's functions.
 lint: lib
 	@bash tools/setup --lint
 	clang-format --dry-run -Werror $(SOURCES)
+	@bash tools/check-objects
 	@R_LIBS=$(LIB) $(RSCRIPT) -e 'suppressMessages(library(vorabel)); out <- capture.output(codetools::checkUsagePackage("vorabel")); writeLines(out); quit(status = length(out) > 0)'
 
 clean:

@@ -1,19 +1,25 @@
 # Which triangles a reader shows: the domain words, the default every reader
-# shares, the holes left by seed points, and the input polygon of a triangle.
+# shares, the holes left by seed points, the union of sf polygon features and
+# the feature that holds each triangle.
 
 # Selection codes of the tables routine: every face, faces inside rings of
 # segments (nonzero depth), faces at odd depth.
 domain_codes <- c(all = 0L, nonzero = 1L, evenodd = 2L)
 
-# The domain of the last refinement, or before any: "all" without segments
-# and "nonzero" with them.
+# The domain of the last refinement, or before any: the union of the
+# features with sf polygons, else "all" without segments and "nonzero" with
+# them.
 mesh_domain <- function(mesh) {
   d <- attr(mesh, "vora_domain", exact = TRUE)
   if (!is.null(d)) return(d)
+  if (has_features(mesh)) return("features")
   if (vora_counts(mesh)$segments > 0) "nonzero" else "all"
 }
 
-check_domain_word <- function(domain, words = names(domain_codes)) {
+# Whether sf polygons were added, whose union is then the default domain.
+has_features <- function(mesh) !is.null(attr(mesh, "vora_regions", exact = TRUE))
+
+check_domain_word <- function(domain, words = c(names(domain_codes), "features")) {
   if (!is.character(domain) || length(domain) != 1 || !domain %in% words) {
     arg_error("domain", "must be one of ", paste0("\"", words, "\"", collapse = ", "))
   }
@@ -24,65 +30,121 @@ check_domain_word <- function(domain, words = names(domain_codes)) {
 # the domain the seed points of the last refinement left.
 resolve_domain <- function(mesh, domain) {
   if (is.null(domain)) return(mesh_domain(mesh))
-  check_domain_word(domain, c(names(domain_codes), "holes"))
+  check_domain_word(domain, c(names(domain_codes), "features", "holes"))
   if (domain == "holes" && is.null(attr(mesh, "vora_holes", exact = TRUE))) {
     arg_error("domain", "is \"holes\", but the mesh was not refined with `holes`")
+  }
+  if (domain == "features" && !has_features(mesh)) {
+    arg_error("domain", "is \"features\", but no sf polygons were added (vora_add_sf())")
   }
   domain
 }
 
 # Remembers what a refinement ran on, so the readers show the same triangles.
+# With sf polygons, the holes are cut from the union of their features.
 remember_domain <- function(mesh, domain, seeds) {
   holes <- length(seeds$x) > 0
   attr(mesh, "vora_domain") <- if (holes) "holes" else domain
-  attr(mesh, "vora_holes") <- if (holes) seeds else NULL
+  attr(mesh, "vora_holes") <- if (holes) c(seeds, list(features = has_features(mesh)))
   invisible(mesh)
 }
 
-# Keeps the triangles that neither a seed point nor the outside of the mesh
-# reaches without crossing a segment, as the refinement does: a flood from the
-# seeds' triangles and from those the outside reaches, so its work grows with
-# the triangles it drops.
-drop_hole_triangles <- function(tb, seeds) {
+# The region between constraints (segments and the hull constraints of
+# earlier refinements) of every triangle of the "all" tables, and of each
+# point: the engine's own rule, so that the readers show the domain it
+# refined. Region 0 is the one the outside reaches; a point outside the mesh
+# has -1.
+face_regions <- function(mesh, x = double(), y = double()) {
+  .Call(`_vorabel_vora_face_regions_cpp`, mesh, as.double(x), as.double(y))
+}
+
+# Which rows of the "all" triangles a reader keeps for `domain`, and the
+# feature of each row when the mesh has sf polygons (NULL otherwise).
+domain_rows <- function(mesh, tb, domain) {
   tr <- tb$triangles
-  v <- tb$vertices
-  if (!nrow(tr)) return(tb)
-  nb <- free_neighbours(tr, tb$segments, nrow(v))
-  start <- c(locate_triangles(v, tr, seeds$x, seeds$y), attr(nb, "open"))
-  reached <- flood_triangles(nb, start[!is.na(start)])
-  tb$triangles <- tr[!reached, , drop = FALSE]
-  rownames(tb$triangles) <- NULL
-  tb
+  feat <- if (has_features(mesh)) triangle_features(mesh, tb) else NULL
+  keep <- switch(domain,
+    all = rep(TRUE, nrow(tr)),
+    nonzero = if (nrow(tb$segments)) tr$depth != 0 else rep(TRUE, nrow(tr)),
+    evenodd = if (nrow(tb$segments)) tr$depth %% 2L == 1L else rep(TRUE, nrow(tr)),
+    features = !is.na(feat$first),
+    holes = {
+      h <- attr(mesh, "vora_holes", exact = TRUE)
+      reg <- face_regions(mesh, h$x, h$y)
+      out <- reg$face > 0 & !reg$face %in% reg$seed
+      if (isTRUE(h$features) && !is.null(feat)) out <- out & !is.na(feat$first)
+      out
+    })
+  list(keep = keep, features = feat)
 }
 
-# The triangle across each edge that carries no segment, NA across a segment
-# and across the boundary, as a matrix like triangle_neighbours() gives.
-# Attribute "open": the triangles with a free edge on the boundary, through
-# which the outside reaches them.
-free_neighbours <- function(tr, segs, nv) {
+# The sf polygon features that hold each triangle of the "all" tables. All
+# triangles of one region between constraints share their features, since
+# every ring is made of constrained edges: one test per region, of the
+# incentre of its triangle with the largest inscribed circle, a point far
+# from every edge of the region as rounding goes, against the input rings
+# with GEOS's robust predicates. `first`: the first feature by row, NA
+# outside all of them; `all`: every one, in row order.
+triangle_features <- function(mesh, tb) {
+  reg <- attr(mesh, "vora_regions", exact = TRUE)
+  tr <- tb$triangles
+  comp <- face_regions(mesh)$face
   nt <- nrow(tr)
-  across <- triangle_neighbours(tr, nv)
-  # The edges opposite v0, v1, v2, in the order of the matrix's columns.
-  key <- edge_key(c(tr$v1, tr$v2, tr$v0), c(tr$v2, tr$v0, tr$v1), nv)
-  cut <- key %in% edge_key(segs$v0, segs$v1, nv)
-  open <- unique((which(is.na(across) & !cut) - 1L) %% nt + 1L)
-  across[cut] <- NA_integer_
-  structure(across, open = open)
+  if (!nt) return(list(first = integer(), all = list(), region = comp))
+  probe <- region_probes(tb$vertices, tr, comp)
+  hits <- sf::st_intersects(probe$points, reg$geometry)
+  sets <- lapply(hits, function(h) sort(reg$row[h]))
+  sets[probe$region == 0L] <- list(integer())
+  first <- vapply(sets, function(h) if (length(h)) h[1] else NA_integer_, integer(1))
+  at <- match(comp, probe$region)
+  list(first = first[at], all = sets[at], region = comp,
+       outside = probe$region[probe$region > 0L & is.na(first)])
 }
 
-# Which triangles a flood from `start` reaches across the entries of `nb`.
-flood_triangles <- function(nb, start) {
-  nt <- length(nb) %/% 3L
-  reached <- logical(nt)
-  f <- unique(start)
-  reached[f] <- TRUE
-  while (length(f)) {
-    n <- nb[c(f, f + nt, f + 2L * nt)]
-    n <- n[!is.na(n)]
-    f <- unique(n[!reached[n]])
-    reached[f] <- TRUE
+# One probe point per region between constraints: the incentre of the
+# region's triangle with the largest inscribed circle (`rank` 1), or of the
+# rank-th largest when asked.
+region_probes <- function(v, tr, comp, rank = 1L) {
+  ax <- v$x[tr$v0]; bx <- v$x[tr$v1]; cx <- v$x[tr$v2]
+  ay <- v$y[tr$v0]; by <- v$y[tr$v1]; cy <- v$y[tr$v2]
+  la <- sqrt((bx - cx)^2 + (by - cy)^2)
+  lb <- sqrt((cx - ax)^2 + (cy - ay)^2)
+  lc <- sqrt((ax - bx)^2 + (ay - by)^2)
+  p <- la + lb + lc
+  inr <- abs((bx - ax) * (cy - ay) - (by - ay) * (cx - ax)) / p
+  o <- order(comp, -inr, method = "radix")
+  pos <- seq_along(o) - match(comp[o], comp[o]) + 1L
+  n_of <- tabulate(match(comp[o], unique(comp[o])))
+  r <- unique(comp[o])
+  pick <- o[pos == pmin(rank, n_of[match(comp[o], r)])]
+  list(region = comp[pick], triangle = pick,
+       points = sf::st_as_sfc(wk::xy((la * ax + lb * bx + lc * cx)[pick] / p[pick],
+                                     (la * ay + lb * by + lc * cy)[pick] / p[pick])))
+}
+
+# Seed points that leave out of a refinement every region between
+# constraints outside all sf polygon features; each is checked to fall into
+# its region (the engine locates it exactly), else the next triangle of the
+# region is tried.
+feature_seeds <- function(mesh) {
+  tb <- raw_tables(mesh)
+  f <- triangle_features(mesh, tb)
+  want <- f$outside
+  x <- double()
+  y <- double()
+  for (rank in 1:8) {
+    if (!length(want)) break
+    keep <- f$region %in% want
+    sub <- tb$triangles[keep, , drop = FALSE]
+    pr <- region_probes(tb$vertices, sub, f$region[keep], rank)
+    xy <- sf::st_coordinates(pr$points)
+    got <- face_regions(mesh, xy[, 1], xy[, 2])$seed
+    ok <- got == pr$region
+    x <- c(x, xy[ok, 1])
+    y <- c(y, xy[ok, 2])
+    want <- pr$region[!ok]
   }
-  reached
+  list(x = unname(x), y = unname(y))
 }
 
 # Connected sets of triangles across edges that carry no segment, labelled by
@@ -138,64 +200,4 @@ triangle_components <- function(tr, segs, nv) {
     p <- q
   }
   structure(p, open = open)
-}
-
-# For each point, the first triangle (by row) that holds it, or NA. Only the
-# triangles whose bounding box, widened by far more than the rounding of the
-# side tests, holds the point are tested; a coarse grid finds them: a triangle
-# whose box lies in one cell is listed under that cell, the others are few.
-locate_triangles <- function(v, tr, x, y) {
-  ax <- v$x[tr$v0]; bx <- v$x[tr$v1]; cx <- v$x[tr$v2]
-  ay <- v$y[tr$v0]; by <- v$y[tr$v1]; cy <- v$y[tr$v2]
-  margin <- 1e-12 * max(abs(c(v$x, v$y)))
-  x0 <- pmin(ax, bx, cx) - margin; x1 <- pmax(ax, bx, cx) + margin
-  y0 <- pmin(ay, by, cy) - margin; y1 <- pmax(ay, by, cy) + margin
-  g <- 64
-  grid <- function(lo, hi) function(t) pmin(pmax(floor((t - lo) / (hi - lo) * g), 0), g - 1)
-  gx <- grid(min(x0), max(x1))
-  gy <- grid(min(y0), max(y1))
-  i0 <- gx(x0); j0 <- gy(y0)
-  single <- i0 == gx(x1) & j0 == gy(y1)
-  single[is.na(single)] <- FALSE
-  listed <- which(single)
-  cell <- as.integer(i0[listed] + g * j0[listed]) + 1L
-  listed <- listed[order(cell, method = "radix")]
-  count <- tabulate(cell, g * g)
-  last <- cumsum(count)
-  multi <- which(!single)
-  vapply(seq_along(x), function(i) {
-    inside <- function(t) t[x0[t] <= x[i] & x[i] <= x1[t] & y0[t] <= y[i] & y[i] <= y1[t]]
-    c <- gx(x[i]) + g * gy(y[i]) + 1
-    in_cell <- if (is.na(c) || !count[c]) integer() else listed[(last[c] - count[c] + 1L):last[c]]
-    near <- sort(c(in_cell, inside(multi)))
-    hit <- near[locate_in(v, tr[near, , drop = FALSE], x[i], y[i])]
-    if (length(hit)) hit[1] else NA_integer_
-  }, integer(1))
-}
-
-# Which of the triangles hold the point (x, y), on their edges included.
-locate_in <- function(v, tr, x, y) {
-  side <- function(i, j) (v$x[j] - v$x[i]) * (y - v$y[i]) - (v$y[j] - v$y[i]) * (x - v$x[i])
-  which(side(tr$v0, tr$v1) >= 0 & side(tr$v1, tr$v2) >= 0 & side(tr$v2, tr$v0) >= 0)
-}
-
-# The input polygon (its row among the polygons added with vora_add_sf())
-# that holds each triangle: the one whose interior holds it, NA where none or
-# several do. Every polygon border is a segment, so all triangles of one
-# connected set between segments share their answer: one point-in-polygon
-# test per set, at the centroid of one of its triangles.
-triangle_regions <- function(mesh, v, tr, segs) {
-  reg <- attr(mesh, "vora_regions", exact = TRUE)
-  if (is.null(reg) || !nrow(tr)) return(rep(NA_integer_, nrow(tr)))
-  comp <- triangle_components(tr, segs, nrow(v))
-  rep_face <- which(!duplicated(comp))
-  t <- tr[rep_face, , drop = FALSE]
-  cx <- (v$x[t$v0] + v$x[t$v1] + v$x[t$v2]) / 3
-  cy <- (v$y[t$v0] + v$y[t$v1] + v$y[t$v2]) / 3
-  pts <- wk::wk_handle(wk::xy(cx, cy), wk::sfc_writer())
-  hits <- sf::st_intersects(pts, reg$geometry)
-  one <- lengths(hits) == 1
-  out <- rep(NA_integer_, length(rep_face))
-  out[one] <- reg$row[unlist(hits[one])]
-  out[match(comp, comp[rep_face])]
 }

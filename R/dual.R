@@ -1,7 +1,7 @@
 # Dual cells of the vertices of a mesh's domain, for finite volumes.
 
-# Circumcentres of triangles with corners a, b, c.
-circumcentre <- function(ax, ay, bx, by, cx, cy) {
+# Circumcenters of triangles with corners a, b, c.
+circumcenter <- function(ax, ay, bx, by, cx, cy) {
   ux <- bx - ax; uy <- by - ay
   wx <- cx - ax; wy <- cy - ay
   d <- 2 * (ux * wy - uy * wx)
@@ -34,7 +34,7 @@ corner_chains <- function(ax, ay, bx, by, cx, cy, o) {
     px[sel, col] <<- p$x[sel]
     py[sel, col] <<- p$y[sel]
   }
-  # Circumcentre inside (or on) the triangle: m_ab, o, m_ca.
+  # Circumcenter inside (or on) the triangle: m_ab, o, m_ca.
   set(acute, 1, mab); set(acute, 2, o); set(acute, 3, mca)
   # Obtuse at a: both bisectors leave through bc.
   set(obtuse_a, 1, mab)
@@ -54,7 +54,7 @@ corner_chains <- function(ax, ay, bx, by, cx, cy, o) {
 #'
 #' Splits every triangle of the domain by the perpendicular bisectors of its
 #' edges into the parts nearest to each of its corners, and joins the parts
-#' of each vertex into its cell. Where the triangles' circumcentres lie inside
+#' of each vertex into its cell. Where the triangles' circumcenters lie inside
 #' them (as in a Delaunay mesh without obtuse triangles) the cells are the
 #' Voronoi cells of the vertices cut at constrained edges and at the domain's
 #' boundary; in every mesh they tile the domain, and each holds its vertex.
@@ -62,12 +62,13 @@ corner_chains <- function(ax, ay, bx, by, cx, cy, o) {
 #' @param mesh A `vora_mesh`.
 #' @param domain Which triangles make the domain (see [vora_tables()]); by
 #'   default those `vora_tables()` reads by default.
-#' @param crs Coordinate reference system, passed to [sf::st_sfc()].
+#' @param crs Coordinate reference system of the cells; by default, and at
+#'   most, that of the mesh (see [vora_as_sf()]).
 #' @return A list: `cells`, an `sf` data frame with one row per vertex of the
 #'   domain's triangles, in vertex-row order, with the columns `vertex` (row
 #'   in the vertices table), `id` and the attributes, and POLYGON geometries
 #'   (MULTIPOLYGON when a vertex joins parts of the domain that meet only
-#'   there); `circumcentres`, a data frame of `x` and `y` with one row per row
+#'   there); `circumcenters`, a data frame of `x` and `y` with one row per row
 #'   of `vora_tables(mesh, domain)$triangles`.
 #' @examplesIf requireNamespace("sf", quietly = TRUE)
 #' m <- vora_mesh("z")
@@ -75,17 +76,18 @@ corner_chains <- function(ax, ay, bx, by, cx, cy, o) {
 #' vora_refine(m, max_area = 0.5)
 #' d <- vora_dual(m)
 #' plot(sf::st_geometry(d$cells))
-#' points(d$circumcentres, pch = 20, cex = 0.5)
+#' points(d$circumcenters, pch = 20, cex = 0.5)
 #' @export
-vora_dual <- function(mesh, domain = NULL, crs = NA_integer_) {
+vora_dual <- function(mesh, domain = NULL, crs = NULL) {
   if (!requireNamespace("sf", quietly = TRUE)) {
     stop("vora_dual() needs the sf package", call. = FALSE)
   }
+  crs <- output_crs(mesh, crs)
   tb <- domain_tables(mesh, domain)
   v <- tb$vertices
   tri <- as.matrix(tb$triangles[1:3])
   nt <- nrow(tri)
-  o <- circumcentre(v$x[tri[, 1]], v$y[tri[, 1]], v$x[tri[, 2]], v$y[tri[, 2]],
+  o <- circumcenter(v$x[tri[, 1]], v$y[tri[, 1]], v$x[tri[, 2]], v$y[tri[, 2]],
                     v$x[tri[, 3]], v$y[tri[, 3]])
   cells <- if (nt) dual_rings(v, tri, o) else list()
   multi <- any(lengths(cells) > 1)
@@ -96,7 +98,7 @@ vora_dual <- function(mesh, domain = NULL, crs = NA_integer_) {
   out <- data.frame(vertex = vert, id = v$id[vert])
   for (nm in vora_attribute_names(mesh)) out[[nm]] <- v[[nm]][vert]
   list(cells = sf::st_sf(out, geometry = sf::st_sfc(unname(geom), crs = crs)),
-       circumcentres = data.frame(x = o$x, y = o$y))
+       circumcenters = data.frame(x = o$x, y = o$y))
 }
 
 # The rings of the cells, as a list per vertex row (named by the row) of
@@ -139,9 +141,24 @@ dual_rings <- function(v, tri, o) {
   pr <- rep(ring, ncol(px))
   keep <- !is.na(t(px))
   xs <- t(px)[keep]; ys <- t(py)[keep]; rs <- t(matrix(pr, ncol = ncol(px)))[keep]
-  dup <- c(FALSE, xs[-1] == xs[-length(xs)] & ys[-1] == ys[-length(ys)] &
-             rs[-1] == rs[-length(rs)])
+  # A corner that two triangles share, such as the circumcenter of a right
+  # triangle on its hypotenuse, comes out of different formulas a rounding
+  # step apart; two such copies would fold the ring. Points of a ring closer
+  # than four rounding steps of their coordinates are one point.
+  step <- 4 * .Machine$double.eps
+  near <- function(i, j) {
+    tol <- step * pmax(abs(xs[i]), abs(ys[i]), abs(xs[j]), abs(ys[j]))
+    abs(xs[i] - xs[j]) <= tol & abs(ys[i] - ys[j]) <= tol & rs[i] == rs[j]
+  }
+  n <- length(xs)
+  dup <- c(FALSE, near(seq_len(n)[-1], seq_len(n)[-n]))
   xs <- xs[!dup]; ys <- ys[!dup]; rs <- rs[!dup]
+  # The last point of a ring may copy its first.
+  n <- length(xs)
+  last <- c(rs[-1] != rs[-n], TRUE)
+  first_of <- match(rs, rs)
+  drop <- last & near(seq_len(n), first_of) & seq_len(n) != first_of
+  xs <- xs[!drop]; ys <- ys[!drop]; rs <- rs[!drop]
   ring_vertex <- a[!duplicated(ring)]
   rings <- lapply(split(seq_along(xs), rs), function(i) {
     m <- cbind(xs[i], ys[i])

@@ -1,15 +1,94 @@
 # Writing a mesh's domain to files that other meshing and plotting programs read.
 
-# Numbers written so that reading them back gives the same doubles.
-num17 <- function(x) ifelse(is.na(x), "nan", sprintf("%.17g", x))
+#' Write a mesh to files
+#'
+#' Writes the vertices and the triangles of the domain, with the attributes
+#' and the constrained edges, in the format of another program:
+#' * "triangle": Triangle's `.node` (coordinates, attributes and a boundary
+#'   marker: 1 on the domain's boundary, else 0), `.ele` and `.poly`, all
+#'   numbered from 1. The `.poly` holds the constrained edges and the edges
+#'   of the domain's boundary, marked by their input segment id (0 where
+#'   none), and one hole point inside every part of the hull that the domain
+#'   leaves out, so that Triangle (and [vora_read_poly()] with
+#'   [vora_refine()]) give back the same domain. Triangle reads numbers only:
+#'   a missing or infinite attribute value is refused unless `attributes`
+#'   leaves its attribute out or `na_value` fills it.
+#' * "gmsh": gmsh's `.msh` 2.2, ASCII or binary: the triangles in the physical
+#'   group of their depth plus one, the constrained edges as lines in the
+#'   group of their input segment id (0 where none), the triangles' `depth`
+#'   (and `region`, see [vora_tables()]) as element data, the vertices' `id`
+#'   and attributes as node data.
+#' * "vtk": a legacy VTK unstructured grid (`.vtk`), which ParaView opens,
+#'   binary or ASCII: the vertices' `id`, `origin` (0 input, 1 crossing, 2
+#'   steiner) and attributes as point data, the triangles' `depth`,
+#'   `depth_distinct` and `region` as cell data.
+#'
+#' ASCII files hold coordinates and values with 17 significant digits and
+#' binary files hold the doubles themselves, so that they read back as the
+#' same numbers. Binary files hold missing values as NaN; an ASCII VTK file
+#' cannot, and is refused for them. The extension (`.msh`, `.vtk`) is added
+#' when `file` lacks it.
+#'
+#' @param mesh A `vora_mesh`.
+#' @param file Path of the file, or for "triangle" the path without extension
+#'   (an extension `.node`, `.ele` or `.poly` given is dropped).
+#' @param format One of "triangle", "gmsh", "vtk".
+#' @param domain Which triangles (see [vora_tables()]); by default those
+#'   `vora_tables()` reads by default.
+#' @param binary Write a binary file (gmsh and VTK); by default binary for
+#'   VTK and ASCII for gmsh.
+#' @param attributes Names of the attributes to write; by default all.
+#' @param na_value For "triangle", a number written in place of missing and
+#'   infinite attribute values, or `NULL` to refuse them.
+#' @return The paths written, invisibly.
+#' @examples
+#' m <- vora_mesh("z")
+#' vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3), data.frame(z = 1:4))
+#' vora_refine(m, max_area = 1)
+#' f <- vora_write(m, tempfile(fileext = ".vtk"), "vtk", binary = FALSE)
+#' readLines(f, n = 6)
+#' base <- tempfile()
+#' vora_write(m, base, "triangle")
+#' @export
+vora_write <- function(mesh, file, format = c("triangle", "gmsh", "vtk"), domain = NULL,
+                       binary = format == "vtk", attributes = NULL, na_value = NULL) {
+  format <- match.arg(format)
+  if (!is.character(file) || length(file) != 1 || is.na(file)) {
+    arg_error("file", "must be one path")
+  }
+  if (!is.logical(binary) || length(binary) != 1 || is.na(binary)) {
+    arg_error("binary", "must be TRUE or FALSE")
+  }
+  all_attrs <- vora_attribute_names(mesh)
+  if (is.null(attributes)) attributes <- all_attrs
+  if (!is.character(attributes) || !all(attributes %in% all_attrs)) {
+    arg_error("attributes", "must name attributes of the mesh: ",
+              paste(setdiff(attributes, all_attrs), collapse = ", "))
+  }
+  if (!is.null(na_value) && (!is.numeric(na_value) || length(na_value) != 1 ||
+                             !is.finite(na_value))) {
+    arg_error("na_value", "must be one finite number or NULL")
+  }
+  tb <- domain_tables(mesh, domain)
+  out <- switch(format,
+                triangle = write_triangle(mesh, tb, attributes, na_value,
+                                          sub("\\.(node|ele|poly)$", "", file)),
+                gmsh = write_gmsh(tb, attributes, with_extension(file, "msh"), binary),
+                vtk = write_vtk(tb, attributes, with_extension(file, "vtk"), binary))
+  invisible(out)
+}
 
-# Vertex rows on the domain's boundary: ends of edges with no triangle across.
-boundary_rows <- function(tri, nb) {
-  open <- which(is.na(nb))
-  nt <- nrow(tri)
-  t <- (open - 1L) %% nt + 1L
-  e <- (open - 1L) %/% nt + 1L
-  unique(c(tri[cbind(t, e %% 3L + 1L)], tri[cbind(t, (e + 1L) %% 3L + 1L)]))
+with_extension <- function(file, ext) {
+  if (endsWith(tolower(file), paste0(".", ext))) file else paste0(file, ".", ext)
+}
+
+# Numbers as text that reads back as the same doubles; NaN and infinities in
+# the words C's strtod() reads.
+num17 <- function(x) {
+  s <- sprintf("%.17g", x)
+  odd <- which(!is.finite(x))
+  s[odd] <- ifelse(is.na(x[odd]), "nan", ifelse(x[odd] > 0, "inf", "-inf"))
+  s
 }
 
 write_lines <- function(lines, file) {
@@ -19,76 +98,55 @@ write_lines <- function(lines, file) {
   file
 }
 
-#' Write a mesh to files
-#'
-#' Writes the vertices and the triangles of the domain, with the attributes
-#' and the constrained edges, in the format of another program:
-#' * "triangle": Triangle's `.node` (coordinates, attributes and a boundary
-#'   marker: 1 on the domain's boundary, else 0), `.ele` and `.poly` (the
-#'   constrained edges, marked by their input segment id, 0 where none, and
-#'   the hole points the mesh was last refined with when the domain written
-#'   is the one they left), all numbered from 1;
-#' * "gmsh": gmsh's ASCII `.msh` 2.2, with the triangles in the physical group
-#'   of their depth plus one and the constrained edges as lines in the group of
-#'   their input segment id (0 where none);
-#' * "vtk": a legacy VTK unstructured grid (`.vtk`) with the attributes as
-#'   point data, which ParaView opens.
-#' Coordinates and values are written with 17 significant digits, so that
-#' they read back as the same numbers; missing values as `nan`.
-#'
-#' @param mesh A `vora_mesh`.
-#' @param file Path of the file, or for "triangle" the path without extension
-#'   (an extension given is dropped).
-#' @param format One of "triangle", "gmsh", "vtk".
-#' @param domain Which triangles (see [vora_tables()]); by default those
-#'   `vora_tables()` reads by default.
-#' @return The paths written, invisibly.
-#' @examples
-#' m <- vora_mesh("z")
-#' vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3), data.frame(z = 1:4))
-#' vora_refine(m, max_area = 1)
-#' f <- vora_write(m, tempfile(fileext = ".vtk"), "vtk")
-#' readLines(f, n = 6)
-#' @export
-vora_write <- function(mesh, file, format = c("triangle", "gmsh", "vtk"), domain = NULL) {
-  format <- match.arg(format)
-  if (!is.character(file) || length(file) != 1 || is.na(file)) {
-    arg_error("file", "must be one path")
-  }
-  tb <- domain_tables(mesh, domain)
-  attrs <- vora_attribute_names(mesh)
-  out <- switch(format,
-                triangle = write_triangle(tb, attrs, sub("\\.(node|ele|poly)$", "", file),
-                                          written_holes(mesh, domain)),
-                gmsh = write_gmsh(tb, file),
-                vtk = write_vtk(tb, attrs, file))
-  invisible(out)
+# The attribute columns to write to a format that holds finite numbers only:
+# refused by name when a value is not, unless `na_value` replaces it.
+finite_columns <- function(v, attrs, na_value, format, hint) {
+  lapply(stats::setNames(attrs, attrs), function(a) {
+    x <- v[[a]]
+    bad <- !is.finite(x)
+    if (!any(bad)) return(x)
+    if (is.null(na_value)) {
+      stop(sprintf("attribute `%s` has %d missing or infinite values, which %s cannot hold; %s",
+                   a, sum(bad), format, hint), call. = FALSE)
+    }
+    x[bad] <- na_value
+    x
+  })
 }
 
-# The hole points that describe the written domain: those of the last
-# refinement when the domain written is the one they left.
-written_holes <- function(mesh, domain) {
-  if (resolve_domain(mesh, domain) != "holes") return(NULL)
-  attr(mesh, "vora_holes", exact = TRUE)
+# Vertex rows on the domain's boundary: ends of edges with no triangle across.
+boundary_edges <- function(tri, nv) {
+  nb <- triangle_neighbours(tri, nv)
+  open <- which(is.na(nb))
+  nt <- nrow(tri)
+  t <- (open - 1L) %% nt + 1L
+  e <- (open - 1L) %/% nt + 1L
+  cbind(tri[cbind(t, e %% 3L + 1L)], tri[cbind(t, (e + 1L) %% 3L + 1L)])
 }
 
-# `holes`: the hole points to write, or NULL.
-write_triangle <- function(tb, attrs, base, holes) {
+write_triangle <- function(mesh, tb, attrs, na_value, base) {
   v <- tb$vertices
   tri <- as.matrix(tb$triangles[1:3])
-  s <- tb$segments
   n <- nrow(v)
+  cols <- finite_columns(v, attrs, na_value, "Triangle files",
+                         "leave it out with `attributes` or fill them with `na_value`")
+  edges <- poly_segments(tb, tri)
   marker <- integer(n)
-  marker[boundary_rows(tri, triangle_neighbours(tri, n))] <- 1L
-  cols <- c(list(seq_len(n), num17(v$x), num17(v$y)), lapply(v[attrs], num17), list(marker))
-  node <- c(sprintf("%d 2 %d 1", n, length(attrs)), do.call(paste, cols))
-  ele <- c(sprintf("%d 3 0", nrow(tri)),
-           paste(seq_len(nrow(tri)), tri[, 1], tri[, 2], tri[, 3]))
-  seg_mark <- ifelse(is.na(s$segment), 0L, s$segment)
-  poly <- c("0 2 0 1", sprintf("%d 1", nrow(s)),
-            if (nrow(s)) paste(seq_len(nrow(s)), s$v0, s$v1, seg_mark),
-            length(holes$x),
-            if (length(holes$x)) paste(seq_along(holes$x), num17(holes$x), num17(holes$y)))
+  marker[c(edges$v0[edges$boundary], edges$v1[edges$boundary])] <- 1L
+  node <- c(sprintf("%d 2 %d 1", n, length(attrs)),
+            if (n) do.call(sprintf, c(list(paste(c("%d %s %s", rep("%s", length(cols)), "%d"),
+                                                 collapse = " "),
+                                           seq_len(n), num17(v$x), num17(v$y)),
+                                      lapply(cols, num17), list(marker))))
+  nt <- nrow(tri)
+  ele <- c(sprintf("%d 3 0", nt),
+           if (nt) sprintf("%d %d %d %d", seq_len(nt), tri[, 1], tri[, 2], tri[, 3]))
+  holes <- hole_points(mesh, tb, edges)
+  ns <- nrow(edges)
+  nh <- length(holes$x)
+  poly <- c("0 2 0 1", sprintf("%d 1", ns),
+            if (ns) sprintf("%d %d %d %d", seq_len(ns), edges$v0, edges$v1, edges$mark),
+            nh, if (nh) sprintf("%d %s %s", seq_len(nh), num17(holes$x), num17(holes$y)))
   files <- paste0(base, c(".node", ".ele", ".poly"))
   write_lines(node, files[1])
   write_lines(ele, files[2])
@@ -96,122 +154,64 @@ write_triangle <- function(tb, attrs, base, holes) {
   files
 }
 
-write_gmsh <- function(tb, file) {
-  v <- tb$vertices
-  tr <- tb$triangles
+# The edges a .poly file lists: the constrained edges, marked by their input
+# segment id (0 for none), and the edges of the domain's boundary that are
+# not constrained, marked 0, so that every border of the domain is a segment.
+poly_segments <- function(tb, tri) {
   s <- tb$segments
-  ns <- nrow(s)
-  nt <- nrow(tr)
-  seg_tag <- ifelse(is.na(s$segment), 0L, s$segment)
-  lines <- if (ns) paste(seq_len(ns), 1, 2, seg_tag, seg_tag, s$v0, s$v1)
-  tris <- if (nt) paste(ns + seq_len(nt), 2, 2, tr$depth + 1L, tr$depth + 1L, tr$v0, tr$v1, tr$v2)
-  write_lines(c("$MeshFormat", "2.2 0 8", "$EndMeshFormat",
-                "$Nodes", nrow(v), if (nrow(v)) paste(seq_len(nrow(v)), num17(v$x), num17(v$y), 0),
-                "$EndNodes",
-                "$Elements", ns + nt, lines, tris, "$EndElements"), file)
+  nv <- nrow(tb$vertices)
+  b <- boundary_edges(tri, nv)
+  bkey <- edge_key(b[, 1], b[, 2], nv)
+  skey <- edge_key(s$v0, s$v1, nv)
+  extra <- !bkey %in% skey
+  data.frame(v0 = c(s$v0, b[extra, 1]), v1 = c(s$v1, b[extra, 2]),
+             mark = c(ifelse(is.na(s$segment), 0L, s$segment), integer(sum(extra))),
+             boundary = c(skey %in% bkey, rep(TRUE, sum(extra))))
 }
 
-write_vtk <- function(tb, attrs, file) {
-  v <- tb$vertices
-  tr <- tb$triangles
-  nt <- nrow(tr)
-  # VTK names hold no blanks.
-  safe <- gsub("[^A-Za-z0-9_.-]", "_", attrs)
-  data <- unlist(lapply(seq_along(attrs), function(k) {
-    c(sprintf("SCALARS %s double 1", safe[k]), "LOOKUP_TABLE default", num17(v[[attrs[k]]]))
-  }))
-  write_lines(c("# vtk DataFile Version 3.0", "vorabel mesh", "ASCII",
-                "DATASET UNSTRUCTURED_GRID",
-                sprintf("POINTS %d double", nrow(v)),
-                if (nrow(v)) paste(num17(v$x), num17(v$y), 0),
-                sprintf("CELLS %d %d", nt, 4L * nt),
-                if (nt) paste(3, tr$v0 - 1L, tr$v1 - 1L, tr$v2 - 1L),
-                sprintf("CELL_TYPES %d", nt), rep("5", nt),
-                if (length(attrs)) c(sprintf("POINT_DATA %d", nrow(v)), data)), file)
-}
-
-# The lines of a Triangle file as numeric fields, comments and blank lines
-# left out.
-poly_records <- function(file) {
-  lines <- sub("#.*$", "", readLines(file, warn = FALSE))
-  lines <- trimws(lines)
-  lines <- lines[nzchar(lines)]
-  lapply(strsplit(lines, "[[:space:]]+"), as.numeric)
-}
-
-# Reads the nodes of a Triangle file from record `at`: index, x, y,
-# attributes (and a marker, ignored).
-read_nodes <- function(rec, at, file) {
-  head <- rec[[at]]
-  n <- head[1]
-  k <- if (length(head) >= 3) head[3] else 0
-  if (n > 0 && length(rec) < at + n) stop("`", file, "` ends inside its points", call. = FALSE)
-  rows <- rec[at + seq_len(n)]
-  m <- matrix(as.numeric(unlist(lapply(rows, function(r) r[1:(3 + k)]))), ncol = 3 + k,
-              byrow = TRUE)
-  list(index = m[, 1], xy = m[, 2:3, drop = FALSE], attributes = m[, 3 + seq_len(k), drop = FALSE],
-       next_at = at + n + 1)
-}
-
-#' Read a Triangle .poly file
-#'
-#' Reads the points (from the `.poly` file, or from the `.node` file beside it
-#' when the `.poly` file lists none), the segments, the holes and the regional
-#' attributes of a planar straight-line graph in the format of Triangle, and
-#' builds a mesh of the points and segments. The points' attributes become
-#' the attributes `a1`, `a2`, ...; points may be numbered from 0 or from 1.
-#'
-#' @param file Path of the `.poly` file.
-#' @return A list: `mesh`, the new `vora_mesh` (not refined); `holes`, a
-#'   two-column matrix of the hole points, to pass to [vora_refine()];
-#'   `regions`, a data frame of the regional points (`x`, `y`, `attribute`,
-#'   `max_area`, `NA` where the file gives none).
-#' @examples
-#' f <- tempfile(fileext = ".poly")
-#' writeLines(c("8 2 0 0", "1 0 0", "2 4 0", "3 4 3", "4 0 3",
-#'              "5 1 1", "6 2 1", "7 2 2", "8 1 2",
-#'              "8 0", "1 1 2", "2 2 3", "3 3 4", "4 4 1",
-#'              "5 5 6", "6 6 7", "7 7 8", "8 8 5",
-#'              "1", "1 1.5 1.5"), f)
-#' p <- vora_read_poly(f)
-#' vora_refine(p$mesh, max_area = 0.5, holes = p$holes)
-#' @export
-vora_read_poly <- function(file) {
-  if (!is.character(file) || length(file) != 1 || !file.exists(file)) {
-    arg_error("file", "must be the path of an existing file")
+# One point strictly inside each hole of the domain: each connected part of
+# the triangulation outside the domain that the outside of the hull cannot
+# reach without crossing one of `edges`. The point is the centroid of one of
+# its triangles, the roundest first, taken only when the sign of every side
+# test is certain in floating point (Shewchuk's error bound for the 2-by-2
+# orientation determinant), so that it lies inside that triangle exactly.
+hole_points <- function(mesh, tb, edges) {
+  all <- raw_tables(mesh)
+  v <- all$vertices
+  tr <- all$triangles
+  nv <- nrow(v)
+  if (!nrow(tr)) return(list(x = double(), y = double()))
+  # Both tables list corners counterclockwise, and a directed edge belongs to
+  # one triangle only: a triangle is its smallest corner and the next one.
+  tri_key <- function(t) {
+    a <- t$v0; b <- t$v1; c <- t$v2
+    lo <- pmin(a, b, c)
+    lo * (nv + 1) + ifelse(a == lo, b, ifelse(b == lo, c, a))
   }
-  rec <- poly_records(file)
-  if (!length(rec)) stop("`", file, "` holds no points", call. = FALSE)
-  nodes <- read_nodes(rec, 1, file)
-  at <- nodes$next_at
-  if (rec[[1]][1] == 0) {
-    node_file <- sub("\\.poly$", ".node", file)
-    if (!file.exists(node_file)) stop("`", file, "` lists no points and `", node_file,
-                                      "` does not exist", call. = FALSE)
-    nodes <- read_nodes(poly_records(node_file), 1, node_file)
+  out <- !tri_key(tr) %in% tri_key(tb$triangles)
+  if (!any(out)) return(list(x = double(), y = double()))
+  comp <- triangle_components(tr, edges, nv)
+  outside <- unique(comp[attr(comp, "open")])
+  cand <- which(out & !comp %in% outside)
+  if (!length(cand)) return(list(x = double(), y = double()))
+  ax <- v$x[tr$v0[cand]]; bx <- v$x[tr$v1[cand]]; cx <- v$x[tr$v2[cand]]
+  ay <- v$y[tr$v0[cand]]; by <- v$y[tr$v1[cand]]; cy <- v$y[tr$v2[cand]]
+  px <- (ax + bx + cx) / 3
+  py <- (ay + by + cy) / 3
+  certain <- function(x1, y1, x2, y2) {
+    l <- (x2 - x1) * (py - y1)
+    r <- (y2 - y1) * (px - x1)
+    l - r > 3.3306690738754716e-16 * (abs(l) + abs(r))
   }
-  take <- function(width) {
-    if (at > length(rec)) return(matrix(numeric(), 0, width))
-    n <- rec[[at]][1]
-    rows <- rec[at + seq_len(n)]
-    at <<- at + n + 1
-    m <- do.call(rbind, lapply(rows, function(r) c(r, rep(NA, width))[1:width]))
-    if (is.null(m)) matrix(numeric(), 0, width) else m
+  inside <- certain(ax, ay, bx, by) & certain(bx, by, cx, cy) & certain(cx, cy, ax, ay)
+  perimeter <- sqrt((bx - ax)^2 + (by - ay)^2) + sqrt((cx - bx)^2 + (cy - by)^2) +
+    sqrt((ax - cx)^2 + (ay - cy)^2)
+  area <- ((bx - ax) * (cy - ay) - (by - ay) * (cx - ax)) / 2
+  o <- order(comp[cand], !inside, -area / perimeter^2)
+  first <- o[!duplicated(comp[cand][o])]
+  if (!all(inside[first])) {
+    stop("a hole of the domain has no triangle that holds a point exactly; ",
+         "write it with `domain = \"all\"`", call. = FALSE)
   }
-  segs <- take(3)
-  holes <- take(3)
-  regions <- take(5)
-  k <- ncol(nodes$attributes)
-  names <- if (k) paste0("a", seq_len(k)) else character()
-  mesh <- vora_mesh(names)
-  attrs <- if (k) stats::setNames(as.data.frame(nodes$attributes), names)
-  ids <- vora_add_points(mesh, nodes$xy[, 1], nodes$xy[, 2], attrs)
-  if (nrow(segs)) {
-    ends <- cbind(match(segs[, 2], nodes$index), match(segs[, 3], nodes$index))
-    if (anyNA(ends)) stop("`", file, "` has a segment to a point it does not list", call. = FALSE)
-    vora_add_segments(mesh, ids[ends[, 1]], ids[ends[, 2]])
-  }
-  list(mesh = mesh, holes = unname(holes[, 2:3, drop = FALSE]),
-       regions = data.frame(x = regions[, 2], y = regions[, 3], attribute = regions[, 4],
-                            max_area = regions[, 5]))
+  list(x = px[first], y = py[first])
 }

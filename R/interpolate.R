@@ -65,7 +65,7 @@ vertex_values <- function(attributes, vertices, names) {
 vora_interpolate <- function(mesh, x, y = NULL, attributes = NULL, domain = NULL) {
   tb <- domain_tables(mesh, domain)
   vals <- vertex_values(attributes, tb$vertices, vora_attribute_names(mesh))
-  q <- query_coords(x, y)
+  q <- query_coords(mesh, x, y)
   b <- barycentric(tb$vertices$x, tb$vertices$y, as.matrix(tb$triangles[1:3]), q$x, q$y)
   # Terms of weight 0 are left out, so that a value missing at a vertex
   # reaches only the points whose triangle weights it.
@@ -89,7 +89,7 @@ vora_interpolate <- function(mesh, x, y = NULL, attributes = NULL, domain = NULL
 #' @export
 vora_basis <- function(mesh, x, y = NULL, domain = NULL) {
   tb <- domain_tables(mesh, domain)
-  q <- query_coords(x, y)
+  q <- query_coords(mesh, x, y)
   b <- barycentric(tb$vertices$x, tb$vertices$y, as.matrix(tb$triangles[1:3]), q$x, q$y)
   nq <- length(q$x)
   keep <- !is.na(b$w) & b$w != 0
@@ -101,6 +101,6 @@ vora_basis <- function(mesh, x, y = NULL, domain = NULL) {
 #' @export
 vora_locate <- function(mesh, x, y = NULL, domain = NULL) {
   tb <- domain_tables(mesh, domain)
-  q <- query_coords(x, y)
+  q <- query_coords(mesh, x, y)
   locate_points(tb$vertices$x, tb$vertices$y, as.matrix(tb$triangles[1:3]), q$x, q$y)$tri
 }

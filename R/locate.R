@@ -9,13 +9,10 @@ domain_tables <- function(mesh, domain) {
 }
 
 # Query points as x and y from two vectors, a two-column matrix, a data frame
-# or sf / sfc points.
-query_coords <- function(x, y) {
-  if (is.null(y) && (inherits(x, "sf") || inherits(x, "sfc"))) {
-    geom <- if (inherits(x, "sf")) sf::st_geometry(x) else x
-    if (!all(sf::st_is(geom, "POINT"))) arg_error("x", "must hold POINT geometries")
-    xy <- sf::st_coordinates(geom)
-    return(list(x = unname(xy[, 1]), y = unname(xy[, 2])))
+# or sf / sfc / terra points in the mesh's CRS.
+query_coords <- function(mesh, x, y) {
+  if (is.null(y) && inherits(x, c("sf", "sfc", "sfg", "SpatVector"))) {
+    return(spatial_points(mesh, x, "x"))
   }
   point_coords(x, y)
 }

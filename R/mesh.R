@@ -61,20 +61,15 @@ vora_attribute_names <- function(mesh) {
 vora_cgal_version <- function() .Call(`_vorabel_vora_cgal_version_cpp`)
 
 # x and y coordinates from two vectors, a two-column matrix or a data frame.
-point_coords <- function(x, y) {
+point_coords <- function(x, y, attrs = character(), arg = "x") {
   if (inherits(x, c("sf", "sfc", "sfg", "SpatVector"))) {
-    arg_error("x", "is spatial data: add it with vora_add_sf()")
+    arg_error(arg, "is spatial data: add it with vora_add_sf()")
   }
   if (is.null(y)) {
-    if (is.data.frame(x)) {
-      cols <- if (all(c("x", "y") %in% names(x))) c("x", "y") else 1:2
-      if (ncol(x) < 2) arg_error("x", "must have two columns when `y` is missing")
-      return(list(x = as.double(x[[cols[1]]]), y = as.double(x[[cols[2]]])))
-    }
-    if (is.matrix(x)) {
-      if (ncol(x) < 2) arg_error("x", "must have two columns when `y` is missing")
-      cols <- if (all(c("x", "y") %in% colnames(x))) c("x", "y") else 1:2
-      return(list(x = as.double(x[, cols[1]]), y = as.double(x[, cols[2]])))
+    if (is.data.frame(x) || is.matrix(x)) {
+      cols <- coordinate_columns(x, attrs, arg)
+      col <- function(j) as.double(if (is.data.frame(x)) x[[j]] else x[, j])
+      return(list(x = col(cols[1]), y = col(cols[2])))
     }
     arg_error("y", "is missing: give `y`, or `x` as a two-column matrix or data frame")
   }
@@ -82,6 +77,29 @@ point_coords <- function(x, y) {
   if (!is.numeric(y)) arg_error("y", "must be numeric")
   if (length(x) != length(y)) arg_error("y", "must have the same length as `x`")
   list(x = as.double(x), y = as.double(y))
+}
+
+# Names that give x and y, matched without regard to case.
+coordinate_names <- list(c("x", "y"), c("lon", "lat"), c("long", "lat"), c("lng", "lat"),
+                         c("longitude", "latitude"), c("easting", "northing"))
+
+# The positions of the x and y columns of a data frame or matrix: by their
+# names, else the only two numeric columns that are neither attributes nor
+# ids, in their order.
+coordinate_columns <- function(x, attrs, arg) {
+  nm <- colnames(x)
+  if (is.null(nm)) nm <- rep("", NCOL(x))
+  low <- tolower(nm)
+  for (pair in coordinate_names) {
+    at <- match(pair, low)
+    if (!anyNA(at)) return(at)
+  }
+  numeric <- if (is.data.frame(x)) vapply(x, is.numeric, logical(1)) else rep(is.numeric(x), NCOL(x))
+  free <- numeric & !(low %in% attrs | nm %in% attrs) & !grepl("^(f|g|object)?id$|[._]id$", low)
+  if (sum(free) == 2) return(which(free))
+  shown <- if (all(nm == "")) paste(NCOL(x), "unnamed columns") else paste(nm, collapse = ", ")
+  arg_error(arg, "must have coordinate columns named x and y (or lon and lat, longitude and ",
+            "latitude, easting and northing), or exactly two numeric columns; it has ", shown)
 }
 
 # The attribute matrix in the mesh's column order.
@@ -144,32 +162,94 @@ attribute_matrix <- function(names, attributes, n, source = NULL) {
 #' @export
 vora_add_points <- function(mesh, x, y = NULL, attributes = NULL) {
   p <- prepare_points(mesh, x, y, attributes)
-  .Call(`_vorabel_vora_add_points_cpp`, mesh, p$x, p$y, p$pa)
+  add_prepared_points(mesh, p)
 }
 
 # Coordinates and attribute matrix of a batch of points, checked in full so
 # that a refused batch adds nothing.
 prepare_points <- function(mesh, x, y, attributes) {
   check_mesh(mesh)
-  xy <- point_coords(x, y)
+  names <- vora_attribute_names(mesh)
+  xy <- point_coords(x, y, names)
   if (!all(is.finite(c(xy$x, xy$y)))) {
     arg_error(if (is.null(y)) "x" else "x` and `y", "must be finite numbers (no NA, NaN or Inf)")
   }
   n <- length(xy$x)
   source <- if (is.data.frame(x)) x else if (is.matrix(x)) as.data.frame(x) else NULL
-  xy$pa <- attribute_matrix(vora_attribute_names(mesh), attributes, n, source)
-  note_missing(xy$pa, vora_attribute_names(mesh))
+  xy$pa <- attribute_matrix(names, attributes, n, source)
   xy
 }
 
-# Missing attribute values spread: a vertex interpolated from one is missing
-# too. Say so once, where the values come in, unless none were given at all.
-note_missing <- function(pa, names) {
-  miss <- is.na(pa)
-  if (!any(miss) || all(miss)) return(invisible())
-  message(sprintf("vorabel: %d of %d points lack values of %s; ", sum(rowSums(miss) > 0),
-                  nrow(pa), paste(names[colSums(miss) > 0], collapse = ", ")),
-          "vertices interpolated from them will lack them too")
+# Adds prepared points; says once which values were not taken (a point on
+# an existing vertex, or on an earlier point of the batch with other values)
+# and how many vertices lack values after the call.
+add_prepared_points <- function(mesh, p, note = NULL) {
+  before <- vertex_total(mesh)
+  ids <- .Call(`_vorabel_vora_add_points_cpp`, mesh, p$x, p$y, p$pa)
+  mark_edited(mesh)
+  note_merged_points(mesh, ids, p$pa, vertex_total(mesh) - before)
+  note_lacking(mesh, anyNA(p$pa), note)
+  ids
+}
+
+vertex_total <- function(mesh) {
+  n <- vora_counts(mesh)
+  n$input + n$crossing + n$steiner
+}
+
+# The points whose values were not taken: points on vertices older than the
+# call (those keep their values) and later points on one vertex with values
+# other than the first's. The call's new vertices have the `fresh` largest
+# ids, all larger than the older ones.
+note_merged_points <- function(mesh, ids, pa, fresh) {
+  if (!length(ids) || !length(vora_attribute_names(mesh))) return(invisible())
+  u <- unique(ids)
+  new_ids <- if (fresh > 0) sort(u, decreasing = TRUE)[seq_len(fresh)] else integer()
+  first <- !duplicated(ids)
+  on_old <- sum(first & !ids %in% new_ids & rowSums(!is.na(pa)) > 0)
+  row <- match(ids, ids)
+  same <- function(a, b) (is.na(a) & is.na(b)) | (!is.na(a) & !is.na(b) & a == b)
+  differ <- !first & rowSums(!same(pa, pa[row, , drop = FALSE])) > 0
+  parts <- c(if (on_old) sprintf("%d points fall on existing vertices, which keep their values",
+                                 on_old),
+             if (any(differ)) sprintf(paste("%d points repeat an earlier point of the call with",
+                                            "other values; the first point's values are kept"),
+                                      sum(differ)))
+  if (length(parts)) message("vorabel: ", paste(parts, collapse = "; "))
+  invisible()
+}
+
+# After a call that made vertices: how many vertices lack some attribute
+# value, said once when any do. The count is read only when some might:
+# a mesh whose vertices all have values keeps them through interpolation
+# unless the call brought missing ones.
+note_lacking <- function(mesh, brought_na, note = NULL) {
+  if (!length(vora_attribute_names(mesh))) return(invisible())
+  known <- attr(mesh, "vora_lacking", exact = TRUE)
+  if (identical(known, 0L) && !brought_na) return(invisible())
+  lack <- lacking_values(mesh)
+  attr(mesh, "vora_lacking") <- lack$n
+  if (lack$n > 0) {
+    message(sprintf("vorabel: %d of %d vertices lack values of %s", lack$n, lack$total,
+                    paste(lack$names, collapse = ", ")), note)
+  }
+  invisible()
+}
+
+# Vertices lacking some attribute value: their count, the total and the
+# attributes concerned.
+lacking_values <- function(mesh) {
+  names <- vora_attribute_names(mesh)
+  v <- vora_vertices(mesh)
+  miss <- is.na(as.matrix(v[names]))
+  list(n = sum(rowSums(miss) > 0), total = nrow(v), names = names[colSums(miss) > 0])
+}
+
+# An edit after a refinement: the refinement's figures then describe the
+# mesh as it was before.
+mark_edited <- function(mesh) {
+  if (isTRUE(vora_counts(mesh)$refined)) attr(mesh, "vora_edited") <- TRUE
+  invisible(mesh)
 }
 
 #' Add segments
@@ -200,6 +280,8 @@ vora_add_segments <- function(mesh, from, to = NULL) {
   set_known_segments(mesh, NULL)
   ids <- .Call(`_vorabel_vora_add_segments_cpp`, mesh, from, to)
   if (!is.null(known)) set_known_segments(mesh, c(known, ids[!is.na(ids)]))
+  mark_edited(mesh)
+  note_lacking(mesh, FALSE)
   ids
 }
 
@@ -217,7 +299,7 @@ vora_add_segments <- function(mesh, from, to = NULL) {
 vora_add_polygon <- function(mesh, x, y = NULL, attributes = NULL) {
   p <- prepare_points(mesh, x, y, attributes)
   if (nrow(unique(cbind(p$x, p$y))) < 3) arg_error("x", "must hold at least three distinct points")
-  ids <- .Call(`_vorabel_vora_add_points_cpp`, mesh, p$x, p$y, p$pa)
+  ids <- add_prepared_points(mesh, p)
   segs <- vora_add_segments(mesh, ids, c(ids[-1], ids[1]))
   list(vertices = ids, segments = segs)
 }
@@ -244,6 +326,7 @@ vora_remove_segments <- function(mesh, ids = NULL, from = NULL, to = NULL) {
   known <- known_segments(mesh)
   set_known_segments(mesh, NULL)
   n <- .Call(`_vorabel_vora_remove_segments_cpp`, mesh, from, to, ids)
+  mark_edited(mesh)
   if (!is.null(known) && !length(from)) set_known_segments(mesh, known[!known %in% ids])
   invisible(n)
 }
@@ -320,7 +403,11 @@ vora_remove_points <- function(mesh, ids) {
   }
   # The segments that end at these vertices go too.
   if (length(ids)) set_known_segments(mesh, NULL)
-  invisible(.Call(`_vorabel_vora_remove_points_cpp`, mesh, ids))
+  n <- .Call(`_vorabel_vora_remove_points_cpp`, mesh, ids)
+  mark_edited(mesh)
+  # Removing vertices may remove the last ones lacking values.
+  if (!identical(attr(mesh, "vora_lacking", exact = TRUE), 0L)) attr(mesh, "vora_lacking") <- NULL
+  invisible(n)
 }
 
 mesh_is_valid <- function(mesh) {
@@ -350,7 +437,10 @@ print.vora_mesh <- function(x, ...) {
 summary.vora_mesh <- function(object, ...) {
   check_mesh(object)
   n <- vora_counts(object)
-  structure(list(counts = n, attributes = vora_attribute_names(object),
+  attrs <- vora_attribute_names(object)
+  structure(list(counts = n, attributes = attrs,
+                 lacking = if (length(attrs)) lacking_values(object),
+                 edited = isTRUE(attr(object, "vora_edited", exact = TRUE)),
                  domain = mesh_domain(object), quality = quality_summary(object)),
             class = "summary.vora_mesh")
 }
@@ -388,13 +478,19 @@ print.summary.vora_mesh <- function(x, ...) {
   cat(sprintf("  triangles: %d; segments: %d; constrained edges: %d\n",
               n$faces, n$segments, n$edges))
   if (length(x$attributes)) cat("  attributes:", paste(x$attributes, collapse = ", "), "\n")
+  if (!is.null(x$lacking) && x$lacking$n > 0) {
+    cat(sprintf("  vertices lacking values: %d of %d (%s)\n", x$lacking$n, x$lacking$total,
+                paste(x$lacking$names, collapse = ", ")))
+  }
   cat("  domain:", x$domain, "\n")
   print_quality_summary(x$quality)
   if (n$refined) {
     u <- n$unrefined
-    cat(sprintf("  last refinement: %d inserted%s%s; %d faces still bad",
+    cat(sprintf("  last refinement: %d inserted%s%s; %s",
                 u[["inserted"]], if (u[["budgetHit"]]) ", budget used up" else "",
-                if (u[["stalled"]]) ", stalled" else "", u[["bad"]]))
+                if (u[["stalled"]]) ", stalled" else "",
+                sprintf(if (isTRUE(x$edited)) "before the later edits %d faces were still bad"
+                        else "%d faces still bad", u[["bad"]])))
     if (u[["bad"]] > 0) {
       cat(sprintf(" (%d short edges, %d sharp corners, %d circumcenters outside)",
                   u[["shortEdges"]], u[["sharpFixedCorner"]], u[["circumcenterOutside"]]))

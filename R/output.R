@@ -7,12 +7,19 @@
 #'   * "nonzero": the triangles inside at least one ring of segments;
 #'   * "evenodd": the triangles at odd depth, so that a ring inside a ring
 #'     is a hole;
+#'   * "features": the union of the sf polygon features added with
+#'     [vora_add_sf()], as sf defines them: inside a feature's outer ring and
+#'     outside its holes, whatever other features' rings do;
 #'   * "holes": what the seed points of the last refinement left, that is
-#'     every triangle that no seed reaches without crossing a segment.
+#'     every triangle that neither a seed nor the outside reaches without
+#'     crossing a segment or the boundary that an earlier refinement closed
+#'     (cut from the union of the features for a mesh with sf polygons); the
+#'     rule the refinement itself uses.
 #'
 #'   By default (`NULL`) the domain the mesh was last refined for (see
-#'   [vora_refine()]); before any refinement "nonzero" when the mesh has
-#'   segments and "all" when it has none. Without segments every rule gives
+#'   [vora_refine()]); before any refinement "features" for a mesh with sf
+#'   polygons, else "nonzero" when the mesh has segments and "all" when it
+#'   has none. Without segments every rule gives
 #'   all triangles. `plot()`, [vora_as_sf()] and `summary()` share this
 #'   default.
 #' @return `vora_tables()`: a list of the data frames `vertices` (x, y,
@@ -41,8 +48,12 @@
 #'   ```
 #'
 #'   When polygons were added with [vora_add_sf()], `triangles` also has
-#'   `region`: the row of the input polygon that holds the triangle, or `NA`
-#'   where none or several do.
+#'   `region`, the row of the first feature (by row) that holds the triangle,
+#'   `NA` exactly outside all of them, and `regions`, a list of the rows of
+#'   every feature that holds it (more than one where features overlap).
+#'   They are decided once per set of triangles between segments, by a
+#'   point far inside one of its triangles tested against the input rings
+#'   with robust predicates.
 #'
 #'   `segments` has the constrained edges as vertex rows (`v0`, `v1`), the
 #'   smallest input segment id along them (`segment`) and how many segments
@@ -55,12 +66,17 @@
 vora_tables <- function(mesh, domain = NULL) {
   check_mesh(mesh)
   domain <- resolve_domain(mesh, domain)
-  code <- if (domain == "holes") 0L else domain_codes[[domain]]
-  tb <- .Call(`_vorabel_vora_tables_cpp`, mesh, code)
-  if (domain == "holes") tb <- drop_hole_triangles(tb, attr(mesh, "vora_holes", exact = TRUE))
-  if (!is.null(attr(mesh, "vora_regions", exact = TRUE))) {
-    tb$triangles$region <- triangle_regions(mesh, tb$vertices, tb$triangles, tb$segments)
+  if (!domain %in% c("holes", "features") && !has_features(mesh)) {
+    return(label_origins(.Call(`_vorabel_vora_tables_cpp`, mesh, domain_codes[[domain]])))
   }
+  tb <- label_origins(.Call(`_vorabel_vora_tables_cpp`, mesh, 0L))
+  d <- domain_rows(mesh, tb, domain)
+  if (!is.null(d$features)) {
+    tb$triangles$region <- d$features$first
+    tb$triangles$regions <- d$features$all
+  }
+  tb$triangles <- tb$triangles[d$keep, , drop = FALSE]
+  rownames(tb$triangles) <- NULL
   tb
 }
 
@@ -79,7 +95,14 @@ vora_segments <- function(mesh) raw_tables(mesh)$segments
 # The tables of every triangle, without regions.
 raw_tables <- function(mesh) {
   check_mesh(mesh)
-  .Call(`_vorabel_vora_tables_cpp`, mesh, 0L)
+  label_origins(.Call(`_vorabel_vora_tables_cpp`, mesh, 0L))
+}
+
+# The vertices' origin codes 0, 1, 2 as a factor of their names.
+origin_levels <- c("input", "crossing", "steiner")
+label_origins <- function(tb) {
+  tb$vertices$origin <- factor(origin_levels[tb$vertices$origin + 1L], levels = origin_levels)
+  tb
 }
 
 # The tables of a domain with, per triangle, the mean of each attribute over
@@ -132,8 +155,8 @@ vora_input_segments <- function(mesh) {
 #' Plot a mesh
 #'
 #' Draws the triangles of the domain, optionally filled by an attribute (the
-#' mean of the triangle's corners) or by input polygon, with the input
-#' segments over them.
+#' mean of the triangle's corners), by input polygon or by a quality measure,
+#' with the input segments over them.
 #'
 #' @param x A `vora_mesh`.
 #' @param fill Name of an attribute to colour the triangles by, "region" to
@@ -142,25 +165,39 @@ vora_input_segments <- function(mesh) {
 #'   name comes first), or `NULL`.
 #' @param domain Which triangles to draw (see [vora_tables()]); by default
 #'   the domain of the last refinement.
-#' @param border Colour of the triangle edges.
-#' @param segments Draw the input segments.
-#' @param palette Function of n returning n colours.
-#' @param legend Draw a legend for `fill`.
+#' @param col Fill colour of the triangles when `fill` is `NULL`: one colour,
+#'   or one per row of `vora_tables(x, domain)$triangles`; `NA` for none.
+#' @param border Colour of the triangle edges, `NA` for none.
+#' @param lwd,lty Width and type of the triangle edges.
+#' @param segments Draw the input segments: `TRUE`, `FALSE` or their colour.
+#' @param palette The colours for `fill`: the name of an [grDevices::hcl.colors()]
+#'   palette such as "Blues", a function of n returning n colours, or a
+#'   vector of colours to interpolate.
+#' @param legend For `fill`: `TRUE` to place the legend in the corner where it
+#'   covers the fewest triangles, a position word of [graphics::legend()]
+#'   ("bottomleft", "top", ...) or `FALSE` for none. A field whose values
+#'   vary is shown in at least six labelled classes; an attribute that is the
+#'   same everywhere (up to rounding) is drawn in one colour.
 #' @param add Draw over the current plot instead of starting a new one.
 #' @param ... Graphical parameters for [graphics::plot.default()] such as
 #'   `xlim`, `ylim`, `asp` (1 unless given), `xlab`, `ylab`, `main`, `axes`.
+#'   Arguments that are none of these are ignored with one warning.
 #' @return `x`, invisibly.
 #' @examples
 #' m <- vora_mesh("z")
 #' vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3), data.frame(z = 1:4))
 #' vora_refine(m, max_area = 0.2)
 #' plot(m, fill = "z")
-#' plot(m, xlim = c(0, 2), main = "left half", border = "white", legend = FALSE)
+#' plot(m, fill = "z", palette = "Blues", legend = "bottomright", border = NA)
+#' plot(m, col = "lightblue", segments = "red", xlim = c(0, 2), main = "left half")
 #' @export
-plot.vora_mesh <- function(x, fill = NULL, domain = NULL, border = "grey40", segments = TRUE,
-                           palette = function(n) grDevices::hcl.colors(n, "viridis"),
+plot.vora_mesh <- function(x, fill = NULL, domain = NULL, col = NA, border = "grey40",
+                           lwd = 0.5, lty = 1, segments = TRUE, palette = "viridis",
                            legend = !is.null(fill), add = FALSE, ...) {
   check_mesh(x)
+  pal <- palette_colours(palette)
+  seg_col <- segment_colour(segments)
+  where <- legend_place(legend)
   tb <- domain_triangles(x, domain)
   v <- tb$vertices
   tr <- tb$triangles
@@ -168,34 +205,130 @@ plot.vora_mesh <- function(x, fill = NULL, domain = NULL, border = "grey40", seg
     args <- utils::modifyList(list(x = NA, type = "n", asp = 1, xlab = "x", ylab = "y",
                                    xlim = if (nrow(v)) range(v$x) else c(0, 1),
                                    ylim = if (nrow(v)) range(v$y) else c(0, 1)),
-                              list(...))
+                              plot_arguments(list(...)))
     do.call(graphics::plot.default, args)
   }
   if (nrow(tr)) {
     idx <- rbind(tr$v0, tr$v1, tr$v2, NA)
-    col <- NA
+    shades <- NULL
     if (!is.null(fill)) {
-      val <- fill_values(x, tb, fill)
-      pal <- palette(64)
-      rng <- range(val, na.rm = TRUE)
-      if (!all(is.finite(rng))) rng <- c(0, 1)
-      col <- pal[palette_index(val, rng)]
+      shades <- fill_shades(fill_values(x, tb, fill), pal)
+      col <- shades$col
+    } else if (length(col) != 1 && length(col) != nrow(tr)) {
+      arg_error("col", "must be one colour or one per triangle (", nrow(tr), ")")
     }
-    graphics::polygon(v$x[idx], v$y[idx], col = col, border = border, lwd = 0.5)
-    if (!is.null(fill) && legend && all(is.finite(rng))) {
-      at <- pretty(rng, 5)
-      at <- at[at >= rng[1] & at <= rng[2]]
-      # A flat or narrow range may hold no pretty value: show its ends.
-      if (!length(at)) at <- unique(rng)
-      graphics::legend("topright", legend = format(at), fill = pal[palette_index(at, rng)],
-                       title = fill, bg = "white", cex = 0.8)
+    graphics::polygon(v$x[idx], v$y[idx], col = col, border = border, lwd = lwd, lty = lty)
+    if (!is.null(shades$legend) && !is.null(where)) {
+      at <- if (identical(where, "auto")) emptiest_corner(v, tr, shades$legend, fill) else where
+      graphics::legend(at, legend = shades$legend$labels, fill = shades$legend$col,
+                       title = fill, bg = "white", cex = 0.8, inset = 0.01)
     }
   }
-  if (segments) {
+  if (!is.null(seg_col)) {
     s <- vora_input_segments(x)
-    if (nrow(s)) graphics::segments(s[, 1], s[, 2], s[, 3], s[, 4], col = "black", lwd = 1.5)
+    if (nrow(s)) graphics::segments(s[, 1], s[, 2], s[, 3], s[, 4], col = seg_col, lwd = 1.5)
   }
   invisible(x)
+}
+
+# Colours of a palette argument: 64 of them.
+palette_colours <- function(palette) {
+  if (is.function(palette)) return(palette(64))
+  if (is.character(palette) && length(palette) == 1 && !is_colour(palette)) {
+    if (!tolower(gsub("[-_ ]", "", palette)) %in%
+        tolower(gsub("[-_ ]", "", grDevices::hcl.pals()))) {
+      arg_error("palette", "must be an hcl.colors() palette name (see hcl.pals()), ",
+                "a function of n or a vector of colours; \"", palette, "\" is none")
+    }
+    return(grDevices::hcl.colors(64, palette))
+  }
+  if (is.character(palette) && length(palette) >= 1 && all(is_colour(palette))) {
+    return(grDevices::colorRampPalette(palette)(64))
+  }
+  arg_error("palette", "must be an hcl.colors() palette name (see hcl.pals()), ",
+            "a function of n or a vector of colours")
+}
+
+is_colour <- function(x) {
+  vapply(x, function(c) !inherits(try(grDevices::col2rgb(c), silent = TRUE), "try-error"),
+         logical(1))
+}
+
+segment_colour <- function(segments) {
+  if (isTRUE(segments)) return("black")
+  if (isFALSE(segments)) return(NULL)
+  if (is.character(segments) && length(segments) == 1 && is_colour(segments)) return(segments)
+  arg_error("segments", "must be TRUE, FALSE or a colour")
+}
+
+legend_words <- c("bottomright", "bottom", "bottomleft", "left", "topleft", "top", "topright",
+                  "right", "center")
+
+# "auto" (the emptiest corner), a position word, or NULL for no legend.
+legend_place <- function(legend) {
+  if (isTRUE(legend)) return("auto")
+  if (isFALSE(legend)) return(NULL)
+  if (is.character(legend) && length(legend) == 1 && legend %in% legend_words) return(legend)
+  arg_error("legend", "must be TRUE, FALSE or one of ",
+            paste0("\"", legend_words, "\"", collapse = ", "))
+}
+
+# The arguments of `...` that plot.default() and par() take; the others are
+# dropped with one warning that names them all.
+plot_arguments <- function(dots) {
+  known <- c(names(formals(graphics::plot.default)), names(graphics::par(no.readonly = FALSE)))
+  odd <- setdiff(names(dots), known)
+  if (length(odd) || (length(dots) && is.null(names(dots)))) {
+    warning("plot(): ignored arguments that are no graphical parameters: ",
+            paste(c(odd, if (any(!nzchar(names(dots)))) "(unnamed)"), collapse = ", "),
+            call. = FALSE)
+  }
+  dots[names(dots) %in% known & nzchar(names(dots))]
+}
+
+# Colours of values from a palette and, where the values vary, a legend of
+# at least six labelled classes; values equal up to rounding take one colour.
+fill_shades <- function(val, pal) {
+  rng <- range(val, na.rm = TRUE, finite = TRUE)
+  if (!all(is.finite(rng))) {
+    return(list(col = rep(NA_character_, length(val)), legend = NULL))
+  }
+  flat <- diff(rng) <= 64 * .Machine$double.eps * max(abs(rng))
+  mid <- pal[(length(pal) + 1) %/% 2]
+  if (flat) {
+    return(list(col = ifelse(is.na(val), NA_character_, mid),
+                legend = list(labels = format(signif(mean(rng), 6)), col = mid)))
+  }
+  col <- pal[palette_index(val, rng)]
+  at <- pretty(rng, 8)
+  at <- at[at >= rng[1] & at <= rng[2]]
+  if (length(at) < 6) at <- seq(rng[1], rng[2], length.out = 6)
+  at <- signif(at, 4)
+  list(col = col, legend = list(labels = format(at), col = pal[palette_index(pmin(pmax(at, rng[1]), rng[2]), rng)]))
+}
+
+# Where the legend goes: beside the map where the plot leaves room for it
+# (its top-left corner, in user coordinates), else the corner of the plot
+# where it covers the fewest triangle centroids.
+emptiest_corner <- function(v, tr, lg, title) {
+  box <- function(w) {
+    graphics::legend(w, legend = lg$labels, fill = lg$col, title = title, cex = 0.8,
+                     inset = 0.01, plot = FALSE)$rect
+  }
+  r <- box("topright")
+  usr <- graphics::par("usr")
+  if (usr[2] - max(v$x) >= r$w) return(list(x = usr[2] - r$w, y = usr[4]))
+  if (min(v$x) - usr[1] >= r$w) return(list(x = usr[1], y = usr[4]))
+  if (usr[4] - max(v$y) >= r$h) return(list(x = usr[2] - r$w, y = usr[4]))
+  if (min(v$y) - usr[3] >= r$h) return(list(x = usr[2] - r$w, y = usr[3] + r$h))
+  cx <- (v$x[tr$v0] + v$x[tr$v1] + v$x[tr$v2]) / 3
+  cy <- (v$y[tr$v0] + v$y[tr$v1] + v$y[tr$v2]) / 3
+  corners <- c("topright", "bottomright", "bottomleft", "topleft")
+  covered <- vapply(corners, function(w) {
+    r <- box(w)
+    sum(cx >= r$left & cx <= r$left + r$w & cy <= r$top & cy >= r$top - r$h)
+  }, numeric(1))
+  corners[which.min(covered)]
 }
 
 fill_values <- function(mesh, tb, fill) {

@@ -9,9 +9,12 @@
 #' @param min_angle Minimum angle in degrees, from 0 (none) to below 60.
 #'   Above about 33 degrees refinement may never end, so a finite `steps` is
 #'   then required.
-#' @param max_area Global area bound, positive; `Inf` for none.
+#' @param max_area Global area bound, positive; `Inf` for none. A `units`
+#'   value (such as `sf::st_area(p) / 100`) is converted to the units of the
+#'   mesh's CRS.
 #' @param min_edge Edges shorter than this are never split, and triangles
-#'   with such an edge are left as they are.
+#'   with such an edge are left as they are; a `units` value is converted
+#'   like `max_area`.
 #' @param size Local area bound, read at each triangle's centroid:
 #'   * a function of `x` and `y` (one point per call) returning one number;
 #'   * a regular grid `list(x, y, z)` with increasing, evenly spaced `x` and
@@ -21,17 +24,24 @@
 #'     centroid; cell values are area bounds in the mesh's units.
 #'
 #'   `NA`, zero or negative values and places more than half a grid step
-#'   outside the grid (outside the raster) give no bound there. The smallest
-#'   of `max_area` and `size` applies.
+#'   outside the grid (outside the raster) give no bound there; a source
+#'   that gives no bound anywhere warns. A raster in another CRS than the
+#'   mesh's is refused. The smallest of `max_area` and `size` applies.
 #' @param holes Seed points of holes (two columns, a data frame with `x`
-#'   and `y`, or sf points): the regions enclosed by segments that hold a seed are left out,
-#'   and `domain` then plays no part.
+#'   and `y`, or sf points in the mesh's CRS): the regions enclosed by
+#'   segments that hold a seed are left out, and `domain` then plays no part.
+#'   A seed outside the mesh, or on a segment (within rounding of one), is
+#'   refused.
 #' @param domain Which triangles to refine when there are no `holes`:
-#'   "nonzero" those enclosed by rings of segments, "evenodd" those at odd
-#'   nesting depth, "all" the whole convex hull (see [vora_tables()]). The
-#'   mesh remembers it ("holes" when `holes` were given) and the readers
-#'   ([vora_tables()], `plot()`, [vora_as_sf()]) show that domain by
-#'   default.
+#'   "features" the union of the sf polygon features added with
+#'   [vora_add_sf()] (each inside its outer ring and outside its holes,
+#'   whatever the other features' rings do), "nonzero" those enclosed by
+#'   rings of segments, "evenodd" those at odd nesting depth, "all" the whole
+#'   convex hull (see [vora_tables()]). By default (`NULL`) "features" for a
+#'   mesh with sf polygons, else "nonzero". The mesh remembers it ("holes"
+#'   when `holes` were given; with sf polygons the holes are then cut from
+#'   their union) and the readers ([vora_tables()], `plot()`, [vora_as_sf()])
+#'   show that domain by default.
 #' @param steps Most points to insert; `Inf` for no limit.
 #' @param progress Show a progress bar (needs the cli package): the vertices
 #'   inserted against an estimate of the run's total, from the bad triangles
@@ -44,10 +54,14 @@
 #' m
 #' @export
 vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size = NULL,
-                        holes = NULL, domain = c("nonzero", "evenodd", "all"),
-                        steps = Inf, progress = interactive()) {
+                        holes = NULL, domain = NULL, steps = Inf, progress = interactive()) {
   check_mesh(mesh)
-  domain <- check_domain_word(domain[1])
+  domain <- if (is.null(domain)) refine_default_domain(mesh) else check_domain_word(domain[1])
+  if (domain == "features" && !has_features(mesh)) {
+    arg_error("domain", "is \"features\", but no sf polygons were added (vora_add_sf())")
+  }
+  max_area <- in_mesh_units(mesh, max_area, "max_area", 2)
+  min_edge <- in_mesh_units(mesh, min_edge, "min_edge", 1)
   scalar_number(min_angle, "min_angle")
   scalar_number(max_area, "max_area")
   scalar_number(min_edge, "min_edge")
@@ -66,36 +80,107 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
   if (is.function(size)) {
     fn <- checked_size_function(size)
   } else if (inherits(size, "SpatRaster")) {
-    grid <- check_grid(raster_grid(size))
+    grid <- check_grid(raster_grid(mesh, size))
   } else if (is.list(size)) {
     grid <- check_grid(size)
   } else if (!is.null(size)) {
     arg_error("size", "must be a function of x and y, a grid list(x, y, z) or a terra SpatRaster")
   }
-  seeds <- if (is.null(holes)) list(x = double(), y = double()) else hole_coords(holes)
+  unbounded <- function() {
+    if (is.finite(max_area) || size_gives_bound(mesh, fn, grid)) return(invisible())
+    warning("`size` gives no area bound anywhere in the mesh (NA, zero or negative ",
+            "everywhere): only `min_angle` refines", call. = FALSE)
+  }
+  if (is.null(fn)) unbounded()
+  seeds <- if (is.null(holes)) list(x = double(), y = double()) else hole_coords(mesh, holes)
+  # The union of sf polygon features: the regions outside all of them are
+  # left out by seeds of their own.
+  engine_seeds <- seeds
+  code <- if (domain == "features") 1L else domain_codes[[domain]]
+  if (domain == "features" || length(seeds$x) && has_features(mesh)) {
+    fs <- feature_seeds(mesh)
+    engine_seeds <- list(x = c(seeds$x, fs$x), y = c(seeds$y, fs$y))
+  }
   area <- if (is.finite(max_area)) max_area else -1
   run <- function(budget) {
     on.exit({
       remember_domain(mesh, domain, seeds)
       # summary() counts the triangles below the angle last asked for.
       attr(mesh, "vora_min_angle") <- min_angle
+      attr(mesh, "vora_edited") <- NULL
     })
-    with_size_messages(.Call(`_vorabel_vora_refine_cpp`, mesh, as.double(min_angle),
-                             as.double(area), as.double(min_edge), fn, grid$x, grid$y, grid$z,
-                             domain_codes[[domain]], seeds$x, seeds$y, budget))
+    n <- with_size_messages(.Call(`_vorabel_vora_refine_cpp`, mesh, as.double(min_angle),
+                                  as.double(area), as.double(min_edge), fn, grid$x, grid$y,
+                                  grid$z, code, engine_seeds$x, engine_seeds$y, budget))
+    note_lacking(mesh, FALSE)
+    if (!is.null(fn)) unbounded()
+    n
   }
-  if (!isTRUE(progress)) return(invisible(run(as.double(steps))))
-  with_progress(mesh, function() run(as.double(steps)))
+  with_progress(mesh, function() run(as.double(steps)), show = isTRUE(progress))
 }
 
-hole_coords <- function(holes) {
-  if (inherits(holes, c("sf", "sfc", "sfg"))) holes <- sf::st_coordinates(holes)[, 1:2, drop = FALSE]
-  if (!is.numeric(holes) && !is.data.frame(holes) || NCOL(holes) < 2) {
+# The domain a refinement takes when none is given: the union of sf polygon
+# features, else the rings of segments.
+refine_default_domain <- function(mesh) if (has_features(mesh)) "features" else "nonzero"
+
+# Seed points of holes, each inside the mesh and clear of every segment: a
+# seed on a segment would pick a side by rounding.
+hole_coords <- function(mesh, holes) {
+  if (inherits(holes, c("sf", "sfc", "sfg", "SpatVector"))) {
+    holes <- spatial_points(mesh, holes, "holes")
+  } else if (!is.numeric(holes) && !is.data.frame(holes) || NCOL(holes) < 2) {
     arg_error("holes", "must be seed points: a two-column matrix or a data frame with x and y")
   }
-  seeds <- point_coords(holes, NULL)
+  seeds <- if (is.list(holes) && !is.data.frame(holes)) holes else point_coords(holes, NULL, arg = "holes")
   if (!all(is.finite(c(seeds$x, seeds$y)))) arg_error("holes", "must be finite coordinates")
+  if (!length(seeds$x) || vora_counts(mesh)$faces == 0) return(seeds)
+  at <- face_regions(mesh, seeds$x, seeds$y)$seed
+  if (any(at < 0)) arg_error("holes", "row ", which(at < 0)[1], " lies outside the mesh")
+  s <- vora_input_segments(mesh)
+  if (nrow(s)) {
+    # Near means within a billionth of the segments' extent: where the seed's
+    # side would be decided by rounding, not by where it was put.
+    tol <- 1e-9 * max(diff(range(s[, c(1, 3)])), diff(range(s[, c(2, 4)])))
+    for (i in seq_along(seeds$x)) {
+      if (min(segment_distance(seeds$x[i], seeds$y[i], s)) <= tol) {
+        arg_error("holes", "row ", i, " lies on a segment (or within ", signif(tol, 3),
+                  " of one): move it into the hole")
+      }
+    }
+  }
   seeds
+}
+
+# Whether a size source gives a bound somewhere: a grid with a positive
+# value, or a function positive at the centroid of some triangle of the
+# refined mesh (asked until the first bound, at most 1000 triangles spread
+# over the tables). The function is asked only after a run, which refuses
+# one that edits the mesh.
+size_gives_bound <- function(mesh, fn, grid) {
+  if (length(grid$z)) return(any(is.finite(grid$z) & grid$z > 0))
+  if (is.null(fn)) return(TRUE)
+  tb <- raw_tables(mesh)
+  tr <- tb$triangles
+  if (!nrow(tr)) return(TRUE)
+  tr <- tr[unique(round(seq(1, nrow(tr), length.out = min(nrow(tr), 1000)))), , drop = FALSE]
+  v <- tb$vertices
+  cx <- (v$x[tr$v0] + v$x[tr$v1] + v$x[tr$v2]) / 3
+  cy <- (v$y[tr$v0] + v$y[tr$v1] + v$y[tr$v2]) / 3
+  for (i in seq_along(cx)) {
+    b <- fn(cx[i], cy[i])
+    if (is.numeric(b) && length(b) == 1 && is.finite(b) && b > 0) return(TRUE)
+  }
+  FALSE
+}
+
+# Distances from one point to the segments of a matrix of x0, y0, x1, y1.
+segment_distance <- function(px, py, s) {
+  dx <- s[, 3] - s[, 1]
+  dy <- s[, 4] - s[, 2]
+  l2 <- dx^2 + dy^2
+  t <- ifelse(l2 > 0, ((px - s[, 1]) * dx + (py - s[, 2]) * dy) / l2, 0)
+  t <- pmin(pmax(t, 0), 1)
+  sqrt((s[, 1] + t * dx - px)^2 + (s[, 2] + t * dy - py)^2)
 }
 
 # A sizing function is called as fn(x, y) for one point at a time, straight
@@ -120,9 +205,11 @@ with_size_messages <- function(expr) {
 }
 
 # A one-layer terra raster as a grid of cell centres, x and y increasing.
-raster_grid <- function(r) {
+raster_grid <- function(mesh, r) {
   if (!requireNamespace("terra", quietly = TRUE)) arg_error("size", "is a SpatRaster: install terra")
   if (terra::nlyr(r) != 1) arg_error("size", "must be a SpatRaster with one layer")
+  wkt <- terra::crs(r)
+  if (nzchar(wkt) && requireNamespace("sf", quietly = TRUE)) check_crs(mesh, sf::st_crs(wkt), "size")
   z <- terra::as.matrix(r, wide = TRUE)
   list(x = terra::xFromCol(r, seq_len(terra::ncol(r))),
        y = rev(terra::yFromRow(r, seq_len(terra::nrow(r)))),
@@ -147,9 +234,13 @@ raster_grid <- function(r) {
 vora_step <- function(mesh, steps = Inf, progress = interactive()) {
   check_mesh(mesh)
   check_steps(steps)
-  run <- function() with_size_messages(.Call(`_vorabel_vora_step_cpp`, mesh, step_budget(steps)))
-  if (!isTRUE(progress)) return(invisible(run()))
-  with_progress(mesh, run)
+  run <- function() {
+    n <- with_size_messages(.Call(`_vorabel_vora_step_cpp`, mesh, step_budget(steps)))
+    attr(mesh, "vora_edited") <- NULL
+    note_lacking(mesh, FALSE)
+    n
+  }
+  with_progress(mesh, run, continue = TRUE, show = isTRUE(progress), fn = "vora_step")
 }
 
 step_budget <- function(steps) {
@@ -192,18 +283,99 @@ check_grid <- function(size) {
   list(x = gx, y = gy, z = as.double(z))
 }
 
-# Makes one native run with a progress bar, which the run updates at most
-# every 0.2 s with the vertices it has inserted and an estimate of its total.
+# Makes one native run with a progress bar. The run reports, at most every
+# 0.2 s, the vertices it has inserted and the bad faces still queued; the bar
+# shows the vertices against an estimate of the run's total that the reports
+# refine (see progress_estimate()). At the end the bar shows the vertices
+# inserted against that total: all of it when the run finished, the share
+# done when its budget ended it. A budgeted run leaves its count and estimate
+# on the mesh, and vora_step() (`continue`) carries the bar on from there.
 # The bar changes nothing in the run: the result is that of a run without it.
-with_progress <- function(mesh, run) {
-  if (!requireNamespace("cli", quietly = TRUE)) return(invisible(run()))
-  bar <- cli::cli_progress_bar("Refining", total = NA, .auto_close = FALSE)
-  attr(mesh, "vorabel_progress") <- function(done, total) {
-    cli::cli_progress_update(id = bar, set = done, total = total)
+with_progress <- function(mesh, run, continue = FALSE, show = TRUE, fn = "vora_refine") {
+  prev <- if (continue) attr(mesh, "vora_progress_run", exact = TRUE)
+  attr(mesh, "vora_progress_run") <- NULL
+  offset <- if (is.null(prev)) 0 else prev$done
+  est <- progress_estimate(offset, prev$total)
+  bar <- NULL
+  if (show && requireNamespace("cli", quietly = TRUE)) {
+    bar <- cli::cli_progress_bar("Refining", total = NA, .auto_close = FALSE)
+    if (offset > 0) cli::cli_progress_update(id = bar, set = offset, total = prev$total)
+    attr(mesh, "vorabel_progress") <- function(done, queued) {
+      cli::cli_progress_update(id = bar, set = offset + done, total = est$update(done, queued))
+    }
   }
   on.exit({
     attr(mesh, "vorabel_progress") <- NULL
-    cli::cli_progress_done(id = bar)
+    if (!is.null(bar)) cli::cli_progress_done(id = bar, result = "auto")
   })
-  invisible(run())
+  n <- interrupt_noted(mesh, run, fn)
+  done <- offset + n
+  u <- vora_counts(mesh)$unrefined
+  total <- done
+  if (isTRUE(as.logical(u[["budgetHit"]]))) {
+    total <- est$final(n, u[["bad"]])
+    attr(mesh, "vora_progress_run") <- list(done = done, total = total)
+  }
+  if (!is.null(bar)) {
+    cli::cli_progress_update(id = bar, set = done, total = max(total, 1), force = TRUE)
+  }
+  invisible(n)
 }
+
+# Runs a refinement; when the user interrupts it, says in one line how many
+# vertices it had inserted (the mesh keeps them), then passes the interrupt
+# on to the caller's handlers, or back to the prompt.
+interrupt_noted <- function(mesh, run, fn) {
+  before <- vora_counts(mesh)$steiner
+  tryCatch(run(), interrupt = function(cond) {
+    n <- vora_counts(mesh)$steiner - before
+    message(sprintf("%s(): interrupted after inserting %d vertices; the mesh keeps them, ", fn, n),
+            "and vora_step() continues the refinement")
+    signalCondition(cond)
+    invokeRestart("abort")
+  })
+}
+
+# The total a progress bar shows, from the reports of a run: `offset`
+# vertices inserted by earlier parts of the run, `total` their estimate.
+#
+# Each insertion takes one face from the queue and queues the new bad faces
+# it makes, on average `b` of them, read from how the queue changed between
+# reports (smoothed). While b < 1 the work left is a geometric series, the
+# queue times 1 / (1 - b); while the queue grows it is taken as 8 times the
+# queue. So that the time left does not grow while insertions go on at a
+# steady rate, after the first two seconds the total is capped where the
+# time left, at the average rate, counts down with the clock; once the
+# vertices come within 2% of the cap the estimate applies again.
+progress_estimate <- function(offset, total = NULL, clock = seconds_since(Sys.time())) {
+  last <- list(done = 0, queued = NA_real_, b = NA_real_, shown = if (is.null(total)) NA else total,
+               time = 0, factor = 1)
+  factor_of <- function(b) if (is.na(b)) 1 else min(8, max(0.25, 1 / (1 - min(b, 0.875))))
+  update <- function(done, queued) {
+    if (!is.na(last$queued) && done > last$done) {
+      b <- 1 + (queued - last$queued) / (done - last$done)
+      last$b <<- if (is.na(last$b)) b else 0.7 * last$b + 0.3 * b
+    }
+    last$factor <<- factor_of(last$b)
+    estimate <- offset + done + queued * last$factor
+    now <- clock()
+    shown <- estimate
+    if (now > 2 && done > 0 && !is.na(last$shown)) {
+      rate <- done / now
+      left <- max(0, (last$shown - offset - last$done) / rate - (now - last$time))
+      cap <- offset + done + rate * left
+      if (offset + done < 0.98 * cap) shown <- min(estimate, cap)
+    }
+    last$done <<- done
+    last$queued <<- queued
+    last$time <<- now
+    last$shown <<- max(shown, offset + done + 1)
+    last$shown
+  }
+  # The total of a run its budget ended, `inserted` vertices and `bad` faces
+  # still waiting.
+  final <- function(inserted, bad) offset + inserted + max(1, bad * last$factor)
+  list(update = update, final = final)
+}
+
+seconds_since <- function(start) function() as.numeric(difftime(Sys.time(), start, units = "secs"))

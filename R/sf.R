@@ -47,7 +47,11 @@ vora_add_sf <- function(mesh, x, attributes = NULL) {
   data <- if (inherits(x, "sf")) sf::st_drop_geometry(x) else NULL
   n <- length(geom)
   names <- vora_attribute_names(mesh)
+  lacked <- character()
   if (is.null(attributes) && length(names)) {
+    # Columns are matched by their exact names; the attributes x lacks are
+    # named when vertices are left without their values.
+    lacked <- setdiff(names, names(data))
     attributes <- as.data.frame(lapply(stats::setNames(nm = names), function(a) {
       if (!is.null(data) && a %in% names(data)) data[[a]] else rep(NA_real_, n)
     }), optional = TRUE)
@@ -60,9 +64,13 @@ vora_add_sf <- function(mesh, x, attributes = NULL) {
   if (length(short)) arg_error("x", "has rings with fewer than three distinct points: feature ",
                                id_list(short))
   attr(mesh, "vora_crs") <- crs
+  warn_lonlat(mesh, crs)
   pa <- if (length(names)) fa[pts$feature, , drop = FALSE] else fa
-  note_missing(pa, names)
-  ids <- .Call(`_vorabel_vora_add_points_cpp`, mesh, pts$x, pts$y, pa)
+  note <- if (length(lacked)) {
+    paste0(" (`x` has no column ", paste(lacked, collapse = ", "),
+           "; columns are matched by exact name)")
+  }
+  ids <- add_prepared_points(mesh, list(x = pts$x, y = pts$y, pa = pa), note)
   nxt <- sf_next_vertex(pts)
   seg <- vora_add_segments(mesh, ids[!is.na(nxt)], ids[nxt[!is.na(nxt)]])
   remember_regions(mesh, geom, n)
@@ -130,9 +138,66 @@ sf_next_vertex <- function(pts) {
 merged_crs <- function(mesh, crs) {
   old <- attr(mesh, "vora_crs", exact = TRUE)
   if (is.null(old) || is.na(old)) return(crs)
-  if (is.na(crs) || old == crs) return(old)
-  arg_error("x", "has CRS \"", crs$input, "\" but the mesh holds data in \"", old$input,
+  check_crs(mesh, crs, "x")
+  old
+}
+
+# Refuses input in another CRS than the mesh's, naming both; input without
+# a CRS, or a mesh without one, passes as it is.
+check_crs <- function(mesh, crs, arg) {
+  old <- attr(mesh, "vora_crs", exact = TRUE)
+  if (is.null(old) || is.na(old) || is.na(crs) || old == crs) return(invisible())
+  arg_error(arg, "has CRS \"", crs_name(crs), "\" but the mesh has \"", crs_name(old),
             "\"; transform it first (sf::st_transform())")
+}
+
+crs_name <- function(crs) {
+  if (!is.na(crs$epsg)) return(paste0("EPSG:", crs$epsg))
+  name <- crs$Name
+  if (is.character(name) && length(name) == 1 && nzchar(name) && name != "unknown") name
+  else crs$input
+}
+
+# Coordinates of sf, sfc, sfg or terra points, in the mesh's CRS.
+spatial_points <- function(mesh, x, arg) {
+  need_sf(paste0("`", arg, "` as spatial points"))
+  if (inherits(x, "SpatVector")) x <- sf::st_as_sf(x)
+  if (inherits(x, "sfg")) x <- sf::st_sfc(x)
+  geom <- sf::st_geometry(x)
+  check_crs(mesh, sf::st_crs(geom), arg)
+  if (!all(sf::st_is(geom, "POINT"))) arg_error(arg, "must hold POINT geometries")
+  xy <- sf::st_coordinates(geom)
+  list(x = unname(xy[, 1]), y = unname(xy[, 2]))
+}
+
+# A length (power 1) or area (power 2) argument with units, converted to the
+# units of the mesh's CRS; a plain number is taken as in them.
+in_mesh_units <- function(mesh, value, arg, power) {
+  if (!inherits(value, "units")) return(value)
+  crs <- attr(mesh, "vora_crs", exact = TRUE)
+  unit <- if (is.null(crs) || is.na(crs)) NULL else crs$ud_unit
+  if (!inherits(unit, "units")) {
+    arg_error(arg, "has units, but the mesh has no CRS with a length unit to convert it to; ",
+              "give a plain number")
+  }
+  target <- unit^power
+  out <- tryCatch(units::set_units(value, units::deparse_unit(target), mode = "standard"),
+                  error = function(e) {
+                    arg_error(arg, "is in ", units::deparse_unit(value), ", which does not ",
+                              "convert to ", units::deparse_unit(target))
+                  })
+  as.numeric(out)
+}
+
+# Meshing longitude and latitude as a plane: said once per mesh.
+warn_lonlat <- function(mesh, crs) {
+  if (!isTRUE(sf::st_is_longlat(crs)) || isTRUE(attr(mesh, "vora_lonlat_said", exact = TRUE))) {
+    return(invisible())
+  }
+  attr(mesh, "vora_lonlat_said") <- TRUE
+  warning("although coordinates are longitude/latitude, vorabel assumes that they are planar: ",
+          "angles, `max_area`, `min_edge` and `size` are in degrees; project the data first ",
+          "with sf::st_transform()", call. = FALSE)
 }
 
 remember_regions <- function(mesh, geom, n) {
@@ -189,11 +254,48 @@ vora_as_sf <- function(mesh, what = c("triangles", "edges", "vertices"), domain 
                        crs = NULL) {
   need_sf("vora_as_sf()")
   check_mesh(mesh)
+  crs <- output_crs(mesh, crs)
   out <- mesh_frame(mesh, what, domain)
-  crs <- if (is.null(crs)) vora_crs(mesh) else sf::st_crs(crs)
   g <- out$geometry()
   attr(g, "crs") <- crs  # st_set_crs() would check every feature again
   sf::st_set_geometry(out$data, g)
+}
+
+# The CRS of an sf output: the mesh's; another one is refused, since the
+# coordinates would only be relabelled.
+output_crs <- function(mesh, crs) {
+  own <- vora_crs(mesh)
+  if (is.null(crs)) return(own)
+  crs <- sf::st_crs(crs)
+  if (!is.na(own) && !is.na(crs) && own != crs) {
+    arg_error("crs", "is \"", crs_name(crs), "\" but the mesh's coordinates are in \"",
+              crs_name(own), "\"; transform the result with sf::st_transform()")
+  }
+  if (is.na(crs)) own else crs
+}
+
+#' The CRS and bounding box of a mesh
+#'
+#' `sf::st_crs()` of a mesh is [vora_crs()]; `sf::st_bbox()` the box of its
+#' vertices, in that CRS.
+#'
+#' @param x,obj A `vora_mesh`.
+#' @param ... Not used.
+#' @return A `crs` or a `bbox`.
+#' @examplesIf requireNamespace("sf", quietly = TRUE)
+#' m <- vora_mesh()
+#' vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3))
+#' sf::st_bbox(m)
+#' @name vora_mesh_sf
+#' @exportS3Method sf::st_crs
+st_crs.vora_mesh <- function(x, ...) vora_crs(x)
+
+#' @rdname vora_mesh_sf
+#' @exportS3Method sf::st_bbox
+st_bbox.vora_mesh <- function(obj, ...) {
+  v <- vora_vertices(obj)
+  box <- if (nrow(v)) c(range(v$x), range(v$y))[c(1, 3, 2, 4)] else rep(NA_real_, 4)
+  sf::st_bbox(stats::setNames(box, c("xmin", "ymin", "xmax", "ymax")), crs = vora_crs(obj))
 }
 
 #' @rdname vora_as_sf

@@ -4,9 +4,12 @@
 #'
 #' Builds a mesh of the rings of a geometry and refines it: the common case
 #' of [vora_mesh()], [vora_add_polygon()] or [vora_add_sf()] and
-#' [vora_refine()] in one call. Rings inside rings are holes, islands inside
-#' holes are kept ("evenodd" domain), and polygons that share a border are
-#' all kept.
+#' [vora_refine()] in one call. Plain rings: rings inside rings are holes,
+#' islands inside holes are kept ("evenodd" domain), and polygons that share
+#' a border are all kept. sf polygons mean what sf means: the domain is the
+#' union of the features, each inside its outer ring and outside its holes,
+#' overlapping and touching features included ("features" domain). Input
+#' that encloses no area (open lines, points) is refused.
 #'
 #' @param x The geometry:
 #'   * one ring, a two-column matrix or a data frame with `x` and `y` (or
@@ -16,7 +19,8 @@
 #'     mesh keeps their CRS and the triangles their `region`.
 #' @inheritParams vora_refine
 #' @param ... Further arguments of [vora_refine()]: `min_edge`, `domain`
-#'   (by default "evenodd"), `steps`, `progress` (by default `FALSE`).
+#'   (by default "features" for sf polygons, "evenodd" for rings), `steps`,
+#'   `progress` (by default `FALSE`).
 #' @return The refined `vora_mesh`.
 #' @examples
 #' m <- vora_triangulate(cbind(c(0, 4, 4, 0), c(0, 0, 3, 3)), max_area = 0.5)
@@ -28,15 +32,27 @@
 vora_triangulate <- function(x, min_angle = 20, max_area = Inf, size = NULL, holes = NULL,
                              ...) {
   mesh <- vora_mesh()
-  if (inherits(x, c("sf", "sfc", "sfg", "SpatVector"))) {
+  spatial <- inherits(x, c("sf", "sfc", "sfg", "SpatVector"))
+  if (spatial) {
     vora_add_sf(mesh, x)
   } else {
     for (r in geometry_rings(x)) vora_add_polygon(mesh, r$x, r$y)
   }
-  opts <- utils::modifyList(list(domain = "evenodd", progress = FALSE), list(...))
+  if (!encloses_area(mesh)) {
+    arg_error("x", "encloses no area: give closed rings or polygons (an open line or points ",
+              "leave nothing to mesh)")
+  }
+  opts <- utils::modifyList(list(domain = if (has_features(mesh)) "features" else "evenodd",
+                                 progress = FALSE), list(...))
   do.call(vora_refine, c(list(mesh, min_angle = min_angle, max_area = max_area, size = size,
                               holes = holes), opts))
   mesh
+}
+
+# Whether some ring of segments encloses triangles.
+encloses_area <- function(mesh) {
+  if (vora_counts(mesh)$faces == 0) return(FALSE)
+  any(face_regions(mesh)$face > 0)
 }
 
 # The rings of a matrix, a data frame or a list of them, each without its

@@ -8,9 +8,12 @@
   x,
   fill = NULL,
   domain = NULL,
+  col = NA,
   border = "grey40",
+  lwd = 0.5,
+  lty = 1,
   segments = TRUE,
-  palette = function(n) grDevices::hcl.colors(n, "viridis"),
+  palette = "viridis",
   legend = !is.null(fill),
   add = FALSE,
   ...
@@ -27,31 +30,44 @@ name comes first), or \code{NULL}.}
 \item{domain}{Which triangles to draw (see \code{\link[=vora_tables]{vora_tables()}}); by default
 the domain of the last refinement.}
 
-\item{border}{Colour of the triangle edges.}
+\item{col}{Fill colour of the triangles when \code{fill} is \code{NULL}: one colour,
+or one per row of \code{vora_tables(x, domain)$triangles}; \code{NA} for none.}
 
-\item{segments}{Draw the input segments.}
+\item{border}{Colour of the triangle edges, \code{NA} for none.}
 
-\item{palette}{Function of n returning n colours.}
+\item{lwd, lty}{Width and type of the triangle edges.}
 
-\item{legend}{Draw a legend for \code{fill}.}
+\item{segments}{Draw the input segments: \code{TRUE}, \code{FALSE} or their colour.}
+
+\item{palette}{The colours for \code{fill}: the name of an \code{\link[grDevices:palettes]{grDevices::hcl.colors()}}
+palette such as "Blues", a function of n returning n colours, or a
+vector of colours to interpolate.}
+
+\item{legend}{For \code{fill}: \code{TRUE} to place the legend in the corner where it
+covers the fewest triangles, a position word of \code{\link[graphics:legend]{graphics::legend()}}
+("bottomleft", "top", ...) or \code{FALSE} for none. A field whose values
+vary is shown in at least six labelled classes; an attribute that is the
+same everywhere (up to rounding) is drawn in one colour.}
 
 \item{add}{Draw over the current plot instead of starting a new one.}
 
 \item{...}{Graphical parameters for \code{\link[graphics:plot.default]{graphics::plot.default()}} such as
-\code{xlim}, \code{ylim}, \code{asp} (1 unless given), \code{xlab}, \code{ylab}, \code{main}, \code{axes}.}
+\code{xlim}, \code{ylim}, \code{asp} (1 unless given), \code{xlab}, \code{ylab}, \code{main}, \code{axes}.
+Arguments that are none of these are ignored with one warning.}
 }
 \value{
 \code{x}, invisibly.
 }
 \description{
 Draws the triangles of the domain, optionally filled by an attribute (the
-mean of the triangle's corners) or by input polygon, with the input
-segments over them.
+mean of the triangle's corners), by input polygon or by a quality measure,
+with the input segments over them.
 }
 \examples{
 m <- vora_mesh("z")
 vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3), data.frame(z = 1:4))
 vora_refine(m, max_area = 0.2)
 plot(m, fill = "z")
-plot(m, xlim = c(0, 2), main = "left half", border = "white", legend = FALSE)
+plot(m, fill = "z", palette = "Blues", legend = "bottomright", border = NA)
+plot(m, col = "lightblue", segments = "red", xlim = c(0, 2), main = "left half")
 }

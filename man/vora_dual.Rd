@@ -4,7 +4,7 @@
 \alias{vora_dual}
 \title{Dual cells of a mesh}
 \usage{
-vora_dual(mesh, domain = NULL, crs = NA_integer_)
+vora_dual(mesh, domain = NULL, crs = NULL)
 }
 \arguments{
 \item{mesh}{A \code{vora_mesh}.}
@@ -12,20 +12,21 @@ vora_dual(mesh, domain = NULL, crs = NA_integer_)
 \item{domain}{Which triangles make the domain (see \code{\link[=vora_tables]{vora_tables()}}); by
 default those \code{vora_tables()} reads by default.}
 
-\item{crs}{Coordinate reference system, passed to \code{\link[sf:sfc]{sf::st_sfc()}}.}
+\item{crs}{Coordinate reference system of the cells; by default, and at
+most, that of the mesh (see \code{\link[=vora_as_sf]{vora_as_sf()}}).}
 }
 \value{
 A list: \code{cells}, an \code{sf} data frame with one row per vertex of the
 domain's triangles, in vertex-row order, with the columns \code{vertex} (row
 in the vertices table), \code{id} and the attributes, and POLYGON geometries
 (MULTIPOLYGON when a vertex joins parts of the domain that meet only
-there); \code{circumcentres}, a data frame of \code{x} and \code{y} with one row per row
+there); \code{circumcenters}, a data frame of \code{x} and \code{y} with one row per row
 of \code{vora_tables(mesh, domain)$triangles}.
 }
 \description{
 Splits every triangle of the domain by the perpendicular bisectors of its
 edges into the parts nearest to each of its corners, and joins the parts
-of each vertex into its cell. Where the triangles' circumcentres lie inside
+of each vertex into its cell. Where the triangles' circumcenters lie inside
 them (as in a Delaunay mesh without obtuse triangles) the cells are the
 Voronoi cells of the vertices cut at constrained edges and at the domain's
 boundary; in every mesh they tile the domain, and each holds its vertex.
@@ -37,6 +38,6 @@ vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3), data.frame(z = 1:4))
 vora_refine(m, max_area = 0.5)
 d <- vora_dual(m)
 plot(sf::st_geometry(d$cells))
-points(d$circumcentres, pch = 20, cex = 0.5)
+points(d$circumcenters, pch = 20, cex = 0.5)
 \dontshow{\}) # examplesIf}
 }

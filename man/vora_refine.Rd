@@ -11,7 +11,7 @@ vora_refine(
   min_edge = 0,
   size = NULL,
   holes = NULL,
-  domain = c("nonzero", "evenodd", "all"),
+  domain = NULL,
   steps = Inf,
   progress = interactive()
 )
@@ -23,10 +23,13 @@ vora_refine(
 Above about 33 degrees refinement may never end, so a finite \code{steps} is
 then required.}
 
-\item{max_area}{Global area bound, positive; \code{Inf} for none.}
+\item{max_area}{Global area bound, positive; \code{Inf} for none. A \code{units}
+value (such as \code{sf::st_area(p) / 100}) is converted to the units of the
+mesh's CRS.}
 
 \item{min_edge}{Edges shorter than this are never split, and triangles
-with such an edge are left as they are.}
+with such an edge are left as they are; a \code{units} value is converted
+like \code{max_area}.}
 
 \item{size}{Local area bound, read at each triangle's centroid:
 \itemize{
@@ -39,19 +42,26 @@ centroid; cell values are area bounds in the mesh's units.
 }
 
 \code{NA}, zero or negative values and places more than half a grid step
-outside the grid (outside the raster) give no bound there. The smallest
-of \code{max_area} and \code{size} applies.}
+outside the grid (outside the raster) give no bound there; a source
+that gives no bound anywhere warns. A raster in another CRS than the
+mesh's is refused. The smallest of \code{max_area} and \code{size} applies.}
 
 \item{holes}{Seed points of holes (two columns, a data frame with \code{x}
-and \code{y}, or sf points): the regions enclosed by segments that hold a seed are left out,
-and \code{domain} then plays no part.}
+and \code{y}, or sf points in the mesh's CRS): the regions enclosed by
+segments that hold a seed are left out, and \code{domain} then plays no part.
+A seed outside the mesh, or on a segment (within rounding of one), is
+refused.}
 
 \item{domain}{Which triangles to refine when there are no \code{holes}:
-"nonzero" those enclosed by rings of segments, "evenodd" those at odd
-nesting depth, "all" the whole convex hull (see \code{\link[=vora_tables]{vora_tables()}}). The
-mesh remembers it ("holes" when \code{holes} were given) and the readers
-(\code{\link[=vora_tables]{vora_tables()}}, \code{plot()}, \code{\link[=vora_as_sf]{vora_as_sf()}}) show that domain by
-default.}
+"features" the union of the sf polygon features added with
+\code{\link[=vora_add_sf]{vora_add_sf()}} (each inside its outer ring and outside its holes,
+whatever the other features' rings do), "nonzero" those enclosed by
+rings of segments, "evenodd" those at odd nesting depth, "all" the whole
+convex hull (see \code{\link[=vora_tables]{vora_tables()}}). By default (\code{NULL}) "features" for a
+mesh with sf polygons, else "nonzero". The mesh remembers it ("holes"
+when \code{holes} were given; with sf polygons the holes are then cut from
+their union) and the readers (\code{\link[=vora_tables]{vora_tables()}}, \code{plot()}, \code{\link[=vora_as_sf]{vora_as_sf()}})
+show that domain by default.}
 
 \item{steps}{Most points to insert; \code{Inf} for no limit.}
 

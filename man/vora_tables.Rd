@@ -25,13 +25,20 @@ constraints;
 \item "nonzero": the triangles inside at least one ring of segments;
 \item "evenodd": the triangles at odd depth, so that a ring inside a ring
 is a hole;
+\item "features": the union of the sf polygon features added with
+\code{\link[=vora_add_sf]{vora_add_sf()}}, as sf defines them: inside a feature's outer ring and
+outside its holes, whatever other features' rings do;
 \item "holes": what the seed points of the last refinement left, that is
-every triangle that no seed reaches without crossing a segment.
+every triangle that neither a seed nor the outside reaches without
+crossing a segment or the boundary that an earlier refinement closed
+(cut from the union of the features for a mesh with sf polygons); the
+rule the refinement itself uses.
 }
 
 By default (\code{NULL}) the domain the mesh was last refined for (see
-\code{\link[=vora_refine]{vora_refine()}}); before any refinement "nonzero" when the mesh has
-segments and "all" when it has none. Without segments every rule gives
+\code{\link[=vora_refine]{vora_refine()}}); before any refinement "features" for a mesh with sf
+polygons, else "nonzero" when the mesh has segments and "all" when it
+has none. Without segments every rule gives
 all triangles. \code{plot()}, \code{\link[=vora_as_sf]{vora_as_sf()}} and \code{summary()} share this
 default.}
 }
@@ -63,8 +70,12 @@ the borders crossed. "nonzero" keeps \code{depth > 0}, "evenodd" keeps odd
 }\if{html}{\out{</div>}}
 
 When polygons were added with \code{\link[=vora_add_sf]{vora_add_sf()}}, \code{triangles} also has
-\code{region}: the row of the input polygon that holds the triangle, or \code{NA}
-where none or several do.
+\code{region}, the row of the first feature (by row) that holds the triangle,
+\code{NA} exactly outside all of them, and \code{regions}, a list of the rows of
+every feature that holds it (more than one where features overlap).
+They are decided once per set of triangles between segments, by a
+point far inside one of its triangles tested against the input rings
+with robust predicates.
 
 \code{segments} has the constrained edges as vertex rows (\code{v0}, \code{v1}), the
 smallest input segment id along them (\code{segment}) and how many segments

@@ -27,7 +27,9 @@ mesh keeps their CRS and the triangles their \code{region}.
 Above about 33 degrees refinement may never end, so a finite \code{steps} is
 then required.}
 
-\item{max_area}{Global area bound, positive; \code{Inf} for none.}
+\item{max_area}{Global area bound, positive; \code{Inf} for none. A \code{units}
+value (such as \code{sf::st_area(p) / 100}) is converted to the units of the
+mesh's CRS.}
 
 \item{size}{Local area bound, read at each triangle's centroid:
 \itemize{
@@ -40,15 +42,19 @@ centroid; cell values are area bounds in the mesh's units.
 }
 
 \code{NA}, zero or negative values and places more than half a grid step
-outside the grid (outside the raster) give no bound there. The smallest
-of \code{max_area} and \code{size} applies.}
+outside the grid (outside the raster) give no bound there; a source
+that gives no bound anywhere warns. A raster in another CRS than the
+mesh's is refused. The smallest of \code{max_area} and \code{size} applies.}
 
 \item{holes}{Seed points of holes (two columns, a data frame with \code{x}
-and \code{y}, or sf points): the regions enclosed by segments that hold a seed are left out,
-and \code{domain} then plays no part.}
+and \code{y}, or sf points in the mesh's CRS): the regions enclosed by
+segments that hold a seed are left out, and \code{domain} then plays no part.
+A seed outside the mesh, or on a segment (within rounding of one), is
+refused.}
 
 \item{...}{Further arguments of \code{\link[=vora_refine]{vora_refine()}}: \code{min_edge}, \code{domain}
-(by default "evenodd"), \code{steps}, \code{progress} (by default \code{FALSE}).}
+(by default "features" for sf polygons, "evenodd" for rings), \code{steps},
+\code{progress} (by default \code{FALSE}).}
 }
 \value{
 The refined \code{vora_mesh}.
@@ -56,9 +62,12 @@ The refined \code{vora_mesh}.
 \description{
 Builds a mesh of the rings of a geometry and refines it: the common case
 of \code{\link[=vora_mesh]{vora_mesh()}}, \code{\link[=vora_add_polygon]{vora_add_polygon()}} or \code{\link[=vora_add_sf]{vora_add_sf()}} and
-\code{\link[=vora_refine]{vora_refine()}} in one call. Rings inside rings are holes, islands inside
-holes are kept ("evenodd" domain), and polygons that share a border are
-all kept.
+\code{\link[=vora_refine]{vora_refine()}} in one call. Plain rings: rings inside rings are holes,
+islands inside holes are kept ("evenodd" domain), and polygons that share
+a border are all kept. sf polygons mean what sf means: the domain is the
+union of the features, each inside its outer ring and outside its holes,
+overlapping and touching features included ("features" domain). Input
+that encloses no area (open lines, points) is refused.
 }
 \examples{
 m <- vora_triangulate(cbind(c(0, 4, 4, 0), c(0, 0, 3, 3)), max_area = 0.5)

@@ -4,18 +4,34 @@
 \alias{vora_write}
 \title{Write a mesh to files}
 \usage{
-vora_write(mesh, file, format = c("triangle", "gmsh", "vtk"), domain = NULL)
+vora_write(
+  mesh,
+  file,
+  format = c("triangle", "gmsh", "vtk"),
+  domain = NULL,
+  binary = format == "vtk",
+  attributes = NULL,
+  na_value = NULL
+)
 }
 \arguments{
 \item{mesh}{A \code{vora_mesh}.}
 
 \item{file}{Path of the file, or for "triangle" the path without extension
-(an extension given is dropped).}
+(an extension \code{.node}, \code{.ele} or \code{.poly} given is dropped).}
 
 \item{format}{One of "triangle", "gmsh", "vtk".}
 
 \item{domain}{Which triangles (see \code{\link[=vora_tables]{vora_tables()}}); by default those
 \code{vora_tables()} reads by default.}
+
+\item{binary}{Write a binary file (gmsh and VTK); by default binary for
+VTK and ASCII for gmsh.}
+
+\item{attributes}{Names of the attributes to write; by default all.}
+
+\item{na_value}{For "triangle", a number written in place of missing and
+infinite attribute values, or \code{NULL} to refuse them.}
 }
 \value{
 The paths written, invisibly.
@@ -25,23 +41,38 @@ Writes the vertices and the triangles of the domain, with the attributes
 and the constrained edges, in the format of another program:
 \itemize{
 \item "triangle": Triangle's \code{.node} (coordinates, attributes and a boundary
-marker: 1 on the domain's boundary, else 0), \code{.ele} and \code{.poly} (the
-constrained edges, marked by their input segment id, 0 where none, and
-the hole points the mesh was last refined with when the domain written
-is the one they left), all numbered from 1;
-\item "gmsh": gmsh's ASCII \code{.msh} 2.2, with the triangles in the physical group
-of their depth plus one and the constrained edges as lines in the group of
-their input segment id (0 where none);
-\item "vtk": a legacy VTK unstructured grid (\code{.vtk}) with the attributes as
-point data, which ParaView opens.
-Coordinates and values are written with 17 significant digits, so that
-they read back as the same numbers; missing values as \code{nan}.
+marker: 1 on the domain's boundary, else 0), \code{.ele} and \code{.poly}, all
+numbered from 1. The \code{.poly} holds the constrained edges and the edges
+of the domain's boundary, marked by their input segment id (0 where
+none), and one hole point inside every part of the hull that the domain
+leaves out, so that Triangle (and \code{\link[=vora_read_poly]{vora_read_poly()}} with
+\code{\link[=vora_refine]{vora_refine()}}) give back the same domain. Triangle reads numbers only:
+a missing or infinite attribute value is refused unless \code{attributes}
+leaves its attribute out or \code{na_value} fills it.
+\item "gmsh": gmsh's \code{.msh} 2.2, ASCII or binary: the triangles in the physical
+group of their depth plus one, the constrained edges as lines in the
+group of their input segment id (0 where none), the triangles' \code{depth}
+(and \code{region}, see \code{\link[=vora_tables]{vora_tables()}}) as element data, the vertices' \code{id}
+and attributes as node data.
+\item "vtk": a legacy VTK unstructured grid (\code{.vtk}), which ParaView opens,
+binary or ASCII: the vertices' \code{id}, \code{origin} (0 input, 1 crossing, 2
+steiner) and attributes as point data, the triangles' \code{depth},
+\code{depth_distinct} and \code{region} as cell data.
 }
+}
+\details{
+ASCII files hold coordinates and values with 17 significant digits and
+binary files hold the doubles themselves, so that they read back as the
+same numbers. Binary files hold missing values as NaN; an ASCII VTK file
+cannot, and is refused for them. The extension (\code{.msh}, \code{.vtk}) is added
+when \code{file} lacks it.
 }
 \examples{
 m <- vora_mesh("z")
 vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3), data.frame(z = 1:4))
 vora_refine(m, max_area = 1)
-f <- vora_write(m, tempfile(fileext = ".vtk"), "vtk")
+f <- vora_write(m, tempfile(fileext = ".vtk"), "vtk", binary = FALSE)
 readLines(f, n = 6)
+base <- tempfile()
+vora_write(m, base, "triangle")
 }

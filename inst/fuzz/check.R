@@ -151,10 +151,10 @@ mesh_violations <- function(mesh) {
   keyed <- unique(c(s$v0[rows_in_range(s$v0, nv)], s$v1[rows_in_range(s$v1, nv)],
                     which(v$x %in% ends)))
   key[keyed] <- coord_key(v$x[keyed], v$y[keyed])
-  bad(all(v$origin %in% 0:2), "vertex origin outside 0:2")
+  bad(all(v$origin %in% c("input", "crossing", "steiner")), "vertex origin not one of its three")
   bad(nv == n$input + n$crossing + n$steiner, "vertex rows differ from the counts")
-  bad(sum(v$origin == 0) == n$input && sum(v$origin == 1) == n$crossing &&
-        sum(v$origin == 2) == n$steiner, "vertex origins differ from the counts")
+  bad(sum(v$origin == "input") == n$input && sum(v$origin == "crossing") == n$crossing &&
+        sum(v$origin == "steiner") == n$steiner, "vertex origins differ from the counts")
 
   bad(nrow(tr) <= n$faces, "more triangles listed than faces counted")
   if (nrow(tr)) {

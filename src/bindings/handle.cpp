@@ -14,7 +14,7 @@ std::unordered_set<const Mesh*>& live_meshes() {
 
 }  // namespace
 
-SEXP make_handle(std::unique_ptr<Mesh> mesh) {
+SEXP make_handle(MeshPtr mesh) {
   SEXP handle = cpp11::safe[R_MakeExternalPtr](mesh.get(), R_NilValue, R_NilValue);
   SEXP token = cpp11::preserved.insert(handle);
   try {
@@ -53,5 +53,5 @@ void release_mesh(SEXP handle) {
   if (mesh == nullptr) return;
   R_ClearExternalPtr(handle);
   live_meshes().erase(mesh);
-  delete mesh;
+  MeshDelete()(mesh);
 }

@@ -3,12 +3,10 @@
 
 #include "cpp11/protect.hpp"   // for cpp11::safe, cpp11::stop (before CGAL)
 #include "cpp11/r_vector.hpp"  // for cpp11::type_error
-#include "mesh/mesh.h"         // for Mesh
-
-#include <memory>
+#include "mesh/mesh_ref.h"     // for Mesh, MeshPtr
 
 // Wraps the mesh in a new handle, which owns it from then on.
-SEXP make_handle(std::unique_ptr<Mesh> mesh);
+SEXP make_handle(MeshPtr mesh);
 
 // Makes a handle that R restored without its address (a null external
 // pointer) own the mesh, as make_handle would.

@@ -1,4 +1,5 @@
 // Library initialisation: the routine table and quiet CGAL failure handlers.
+#include "bindings/model_wrappers.h"
 #include "bindings/persist.h"
 #include "bindings/wrappers.h"
 
@@ -31,6 +32,9 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_remove_segments_cpp", routine(&_vorabel_vora_remove_segments_cpp), 4},
     {"_vorabel_vora_step_cpp", routine(&_vorabel_vora_step_cpp), 2},
     {"_vorabel_vora_tables_cpp", routine(&_vorabel_vora_tables_cpp), 2},
+    // The package's own routines, after the twelve of the mesh library.
+    {"_vorabel_vora_merge_points_cpp", routine(&_vorabel_vora_merge_points_cpp), 3},
+    {"_vorabel_vora_face_regions_cpp", routine(&_vorabel_vora_face_regions_cpp), 3},
     // Saving and copying meshes.
     {"_vorabel_vora_save_cpp", routine(&_vorabel_vora_save_cpp), 1},
     {"_vorabel_vora_load_cpp", routine(&_vorabel_vora_load_cpp), 2},

@@ -6,10 +6,10 @@
 ProgressFn progress_of(SEXP handle) {
   SEXP fn = Rf_getAttrib(handle, Rf_install("vorabel_progress"));
   if (!Rf_isFunction(fn)) return {};
-  return [fn](std::int64_t done, std::int64_t total) {
+  return [fn](std::int64_t done, std::int64_t queued) {
     protected_r_call([&] {
       SEXP call = PROTECT(
-          call_with_doubles(fn, static_cast<double>(done), static_cast<double>(total)));
+          call_with_doubles(fn, static_cast<double>(done), static_cast<double>(queued)));
       Rf_eval(call, R_GlobalEnv);
       UNPROTECT(1);
       return R_NilValue;

@@ -9,9 +9,6 @@
 
 namespace {
 
-// The header defines cpp11's preserve list in every file that includes it.
-[[maybe_unused]] const auto& preserve_list = cpp11::preserved;
-
 // Continuation tokens by nesting depth, each made once and kept for as long as
 // R runs. A token holds the jump under way until the wrapper resumes it, so
 // nested calls in flight must never share one.

@@ -6,6 +6,14 @@
 
 #include <type_traits>
 
+namespace {
+
+// cpp11's header defines its preserve list, unused, in every file that
+// includes it.
+[[maybe_unused]] const auto& preserve_list = cpp11::preserved;
+
+}  // namespace
+
 // An R error, interrupt or other R jump out of a protected call, on its way
 // to the routine's wrapper, which resumes it unchanged. The core sees it as
 // a callback's failure.

@@ -5,12 +5,12 @@
 #include "bindings/progress.h"
 #include "bindings/r_call.h"
 #include "bindings/size_function.h"
-#include "mesh/guard.h"
 #include "mesh/points.h"
 #include "mesh/removal.h"
 #include "mesh/segments.h"
 #include "output/counts.h"
 #include "output/frame.h"
+#include "output/region_table.h"
 #include "output/tables.h"
 #include "refine/driver.h"
 #include "refine/interrupt.h"
@@ -45,7 +45,7 @@ SEXP vora_add_segments_cpp(SEXP handle, cpp11::integers from, cpp11::integers to
 }
 
 SEXP vora_attr_names_cpp(SEXP handle) {
-  return utf8_strings(resolve_handle(handle).attr_names);
+  return utf8_strings(attribute_names(resolve_handle(handle)));
 }
 
 std::string vora_cgal_version_cpp() { return CGAL_VERSION_STR; }
@@ -63,7 +63,7 @@ SEXP vora_new_cpp(cpp11::strings names) {
   for (R_xlen_t i = 0; i < names.size(); ++i) {
     utf8.emplace_back(cpp11::safe[Rf_translateCharUTF8](STRING_ELT(raw, i)));
   }
-  return make_handle(std::unique_ptr<Mesh>(new Mesh(std::move(utf8))));
+  return make_handle(make_mesh(std::move(utf8)));
 }
 
 int vora_refine_cpp(SEXP handle, double min_angle, double max_area, double min_edge,
@@ -89,21 +89,13 @@ int vora_refine_cpp(SEXP handle, double min_angle, double max_area, double min_e
 }
 
 int vora_remove_points_cpp(SEXP handle, cpp11::integers ids) {
-  Mesh& mesh = resolve_handle(handle);
-  return guard_edit(
-      mesh, [&] { return remove_points(mesh, ints_of(ids), ids.size()); }, [] {});
+  return remove_points(resolve_handle(handle), ints_of(ids), ids.size());
 }
 
 int vora_remove_segments_cpp(SEXP handle, cpp11::integers from, cpp11::integers to,
                              cpp11::integers ids) {
-  Mesh& mesh = resolve_handle(handle);
-  return guard_edit(
-      mesh,
-      [&] {
-        return remove_segments(mesh, ints_of(from), from.size(), ints_of(to), to.size(),
-                               ints_of(ids), ids.size());
-      },
-      [] {});
+  return remove_segments(resolve_handle(handle), ints_of(from), from.size(), ints_of(to),
+                         to.size(), ints_of(ids), ids.size());
 }
 
 int vora_step_cpp(SEXP handle, int steps) {
@@ -114,4 +106,10 @@ int vora_step_cpp(SEXP handle, int steps) {
 
 SEXP vora_tables_cpp(SEXP handle, int which) {
   return mesh_tables(resolve_handle(handle), which);
+}
+
+SEXP vora_face_regions_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y) {
+  Mesh& mesh = resolve_handle(handle);
+  return region_table(mesh, doubles_of(x), doubles_of(y),
+                      static_cast<std::size_t>(std::min(x.size(), y.size())));
 }

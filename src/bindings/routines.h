@@ -1,4 +1,4 @@
-// The implementation functions of the twelve routines, with native argument types.
+// The implementation functions of the routines, with native argument types.
 #pragma once
 
 #include "cpp11/doubles.hpp"   // for cpp11::doubles
@@ -32,3 +32,6 @@ int vora_remove_segments_cpp(SEXP handle, cpp11::integers from, cpp11::integers 
                              cpp11::integers ids);
 int vora_step_cpp(SEXP handle, int steps);
 SEXP vora_tables_cpp(SEXP handle, int which);
+
+// The regions between constraints of the faces the tables show and of points.
+SEXP vora_face_regions_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y);

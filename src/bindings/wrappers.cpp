@@ -121,4 +121,12 @@ SEXP _vorabel_vora_tables_cpp(SEXP handle, SEXP which) {
   END_CPP11
 }
 
+SEXP _vorabel_vora_face_regions_cpp(SEXP handle, SEXP x, SEXP y) {
+  BEGIN_CPP11
+  cpp11::doubles yv(y);
+  cpp11::doubles xv(x);
+  return vora_face_regions_cpp(handle, xv, yv);
+  END_CPP11
+}
+
 }  // extern "C"

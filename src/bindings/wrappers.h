@@ -18,4 +18,5 @@ SEXP _vorabel_vora_remove_points_cpp(SEXP handle, SEXP ids);
 SEXP _vorabel_vora_remove_segments_cpp(SEXP handle, SEXP from, SEXP to, SEXP ids);
 SEXP _vorabel_vora_step_cpp(SEXP handle, SEXP steps);
 SEXP _vorabel_vora_tables_cpp(SEXP handle, SEXP which);
+SEXP _vorabel_vora_face_regions_cpp(SEXP handle, SEXP x, SEXP y);
 }

@@ -188,6 +188,9 @@ Vertex_handle Triangulation::shared_crossing(Face_handle f, int i, Vertex_handle
   return best;
 }
 
+Triangulation::Triangulation() = default;
+Triangulation::~Triangulation() = default;
+
 Vertex_handle Triangulation::intersect(Face_handle f, int i, Vertex_handle vaa,
                                        Vertex_handle vbb) {
   if (crossings_left_ == 0) {

@@ -7,6 +7,7 @@
 #include <CGAL/hilbert_sort.h>
 #include <CGAL/property_map.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -15,10 +16,18 @@ namespace {
 using SVertex = CDT::Vertex_handle;
 
 // A weighted sum of attribute rows: sum of weight * value over the sources.
+// A source of weight 0 is left out, so that its missing value reaches no
+// point it does not weigh.
 struct Blend {
   SVertex v[3];
   double w[3];
   int n = 0;
+  void add(SVertex s, double weight) {
+    if (weight == 0.0) return;
+    v[n] = s;
+    w[n] = weight;
+    ++n;
+  }
 };
 
 bool has_id(const SVertex& v) { return v->info().id > 0; }
@@ -35,19 +44,31 @@ bool triangle_rule(CDT::Face_handle f, const Point& p, Blend& out, bool& degener
     degenerate = true;
     return false;
   }
+  // A point exactly on an edge (the exact orientation test) is a mix of that
+  // edge's two ends only: the opposite corner has no say, even by rounding.
+  for (int i = 0; i < 3; ++i) {
+    SVertex s = f->vertex(CDT::ccw(i)), e = f->vertex(CDT::cw(i));
+    if (CGAL::orientation(s->point(), e->point(), p) != CGAL::COLLINEAR) continue;
+    if (!has_id(s) || !has_id(e)) return false;
+    const double dx = e->point().x() - s->point().x(),
+                 dy = e->point().y() - s->point().y();
+    const double t = std::fabs(dx) >= std::fabs(dy) ? (px - s->point().x()) / dx
+                                                    : (py - s->point().y()) / dy;
+    out.n = 0;
+    out.add(s, 1 - t);
+    out.add(e, t);
+    return true;
+  }
   for (int i = 0; i < 3; ++i) {
     if (!has_id(f->vertex(i))) return false;
   }
   const double l0 = ((x1 - px) * (y2 - py) - (y1 - py) * (x2 - px)) * 0.5 / a;
   const double l1 = ((px - x0) * (y2 - y0) - (py - y0) * (x2 - x0)) * 0.5 / a;
   const double l2 = (1 - l0) - l1;
-  out.n = 3;
-  out.v[0] = f->vertex(0);
-  out.v[1] = f->vertex(1);
-  out.v[2] = f->vertex(2);
-  out.w[0] = l0;
-  out.w[1] = l1;
-  out.w[2] = l2;
+  out.n = 0;
+  out.add(f->vertex(0), l0);
+  out.add(f->vertex(1), l1);
+  out.add(f->vertex(2), l2);
   return true;
 }
 
@@ -88,11 +109,9 @@ bool hull_edge_rule(const CDT& snap, const Point& p, Blend& out) {
   }
   SVertex a = hull[best_i], b = hull[(best_i + 1) % m];
   if (!has_id(a) || !has_id(b)) return false;
-  out.n = 2;
-  out.v[0] = a;
-  out.v[1] = b;
-  out.w[0] = 1 - best_t;
-  out.w[1] = best_t;
+  out.n = 0;
+  out.add(a, 1 - best_t);
+  out.add(b, best_t);
   return true;
 }
 
@@ -167,6 +186,9 @@ std::vector<std::size_t> spatial_order(const std::vector<Pending>& pending) {
 }
 
 }  // namespace
+
+Snapshot::Snapshot() = default;
+Snapshot::~Snapshot() = default;
 
 void take_snapshot(const Mesh& mesh, Snapshot& snapshot) {
   if (mesh.attr_names.empty() || mesh.cdt.number_of_vertices() == 0) {

@@ -7,6 +7,10 @@
 
 // The triangulation as it was before a change; the source of interpolation.
 struct Snapshot {
+  // Out of line for the reason given at Triangulation's constructor.
+  Snapshot();
+  ~Snapshot();
+
   CDT copy;
   bool valid = false;
   // The copies of the mesh's vertices by id (index 0 the infinite vertex)

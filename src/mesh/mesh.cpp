@@ -1,8 +1,19 @@
 // Mesh construction and lookups by id.
 #include "mesh/mesh.h"
+#include "mesh/mesh_ref.h"
 
 Mesh::Mesh(std::vector<std::string> names) : attr_names(std::move(names)) {
   attr_values.resize(attr_names.size());
+}
+
+void MeshDelete::operator()(Mesh* mesh) const noexcept { delete mesh; }
+
+MeshPtr make_mesh(std::vector<std::string> names) {
+  return MeshPtr(new Mesh(std::move(names)));
+}
+
+const std::vector<std::string>& attribute_names(const Mesh& mesh) {
+  return mesh.attr_names;
 }
 
 Vertex_handle vertex_of_id(const Mesh& mesh, std::int64_t id) {

@@ -3,6 +3,7 @@
 
 #include "mesh/guard.h"
 #include "mesh/ids.h"
+#include "mesh/mesh.h"
 #include "mesh/missing.h"  // for NA_DOUBLE
 
 #include <CGAL/Spatial_sort_traits_adapter_2.h>

@@ -1,7 +1,7 @@
 // Adding a batch of points with their attribute rows.
 #pragma once
 
-#include "mesh/mesh.h"  // for Mesh
+#include "mesh/mesh_ref.h"  // for Mesh
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,9 @@
 // Segment and point removal with the clean-up of stranded crossing vertices.
 #include "mesh/removal.h"
 
+#include "mesh/guard.h"
 #include "mesh/ids.h"
+#include "mesh/mesh.h"
 
 #include <algorithm>
 #include <set>
@@ -9,6 +11,17 @@
 #include <vector>
 
 namespace {
+
+// Whether any edge incident to v is constrained.
+bool has_constrained_incident_edge(const Mesh& mesh, Vertex_handle v) {
+  if (mesh.cdt.dimension() < 1) return false;
+  auto ec = mesh.cdt.incident_edges(v), done = ec;
+  if (ec == nullptr) return false;
+  do {
+    if (mesh.cdt.is_constrained(*ec)) return true;
+  } while (++ec != done);
+  return false;
+}
 
 // The crossing vertices whose standing a removal may have changed, by id.
 using WorkList = std::set<std::int32_t>;
@@ -161,22 +174,15 @@ void with_pruning(Mesh& mesh, Body body) {
 
 }  // namespace
 
-bool has_constrained_incident_edge(const Mesh& mesh, Vertex_handle v) {
-  if (mesh.cdt.dimension() < 1) return false;
-  auto ec = mesh.cdt.incident_edges(v), done = ec;
-  if (ec == nullptr) return false;
-  do {
-    if (mesh.cdt.is_constrained(*ec)) return true;
-  } while (++ec != done);
-  return false;
-}
-
 void remove_segment(Mesh& mesh, std::int32_t s) {
   with_pruning(mesh, [&](WorkList& work) { remove_segment(mesh, s, work); });
 }
 
-std::int32_t remove_segments(Mesh& mesh, const int* from, std::size_t n, const int* to,
-                             std::size_t nto, const int* ids, std::size_t nids) {
+namespace {
+
+std::int32_t remove_segments_unguarded(Mesh& mesh, const int* from, std::size_t n,
+                                       const int* to, std::size_t nto, const int* ids,
+                                       std::size_t nids) {
   ensure_editable(mesh);
   drop_mesher(mesh);
   if (nto < n) fail("to must have one value per from");
@@ -205,7 +211,7 @@ std::int32_t remove_segments(Mesh& mesh, const int* from, std::size_t n, const i
   return static_cast<std::int32_t>(nids + n);
 }
 
-std::int32_t remove_points(Mesh& mesh, const int* ids, std::size_t n) {
+std::int32_t remove_points_unguarded(Mesh& mesh, const int* ids, std::size_t n) {
   ensure_editable(mesh);
   drop_mesher(mesh);
   with_pruning(mesh, [&](WorkList& work) {
@@ -238,6 +244,20 @@ std::int32_t remove_points(Mesh& mesh, const int* ids, std::size_t n) {
     }
   });
   return static_cast<std::int32_t>(n);
+}
+
+}  // namespace
+
+std::int32_t remove_segments(Mesh& mesh, const int* from, std::size_t n, const int* to,
+                             std::size_t nto, const int* ids, std::size_t nids) {
+  return guard_edit(
+      mesh, [&] { return remove_segments_unguarded(mesh, from, n, to, nto, ids, nids); },
+      [] {});
+}
+
+std::int32_t remove_points(Mesh& mesh, const int* ids, std::size_t n) {
+  return guard_edit(
+      mesh, [&] { return remove_points_unguarded(mesh, ids, n); }, [] {});
 }
 
 void prune_crossings(Mesh& mesh) {

@@ -3,6 +3,7 @@
 
 #include "mesh/guard.h"
 #include "mesh/ids.h"
+#include "mesh/mesh.h"
 
 #include <algorithm>
 #include <map>

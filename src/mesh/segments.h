@@ -1,7 +1,7 @@
 // Adding constraint segments between vertices, with crossing vertices.
 #pragma once
 
-#include "mesh/mesh.h"  // for Mesh
+#include "mesh/mesh_ref.h"  // for Mesh
 
 #include <cstdint>
 #include <vector>

@@ -41,7 +41,12 @@ using CDT_plus = CGAL::Constrained_triangulation_plus_2<CDT>;
 // and joins make a bounded number of crossings.
 class Triangulation : public CDT_plus {
  public:
-  using CDT_plus::CDT_plus;
+  // Made and destroyed out of line, beside the overrides: the inline
+  // constructors and destructor of CGAL's bases instantiate every virtual
+  // member (insertion with its flips, crossings, hole retriangulation), and
+  // only the unit that defines these pays for that.
+  Triangulation();
+  ~Triangulation() override;
 
   // CGAL 5.5.1 declares these two without const, though they only read the
   // constraint hierarchy; these let read-only code take a const mesh.

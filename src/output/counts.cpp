@@ -1,6 +1,7 @@
 // Read-only summaries of a mesh.
 #include "output/counts.h"
 
+#include "mesh/mesh.h"
 #include "output/frame.h"
 
 cpp11::sexp mesh_counts(const Mesh& mesh) {

@@ -2,6 +2,7 @@
 #include "output/tables.h"
 
 #include "mesh/domain.h"
+#include "mesh/mesh.h"
 #include "output/frame.h"
 
 #include <climits>

@@ -1,8 +1,8 @@
 // The mesh as three R data frames: vertices, triangles, constrained edges.
 #pragma once
 
-#include "cpp11/sexp.hpp"  // for cpp11::sexp (before CGAL)
-#include "mesh/mesh.h"     // for Mesh
+#include "cpp11/sexp.hpp"   // for cpp11::sexp (before CGAL)
+#include "mesh/mesh_ref.h"  // for Mesh
 
 #include <cstdint>
 

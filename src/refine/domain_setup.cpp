@@ -2,6 +2,7 @@
 #include "refine/domain_setup.h"
 
 #include "mesh/domain.h"
+#include "mesh/face_regions.h"
 #include "refine/mesher.h"
 
 #include <algorithm>
@@ -70,7 +71,8 @@ void make_mesher(Mesh& mesh) {
   Mesher& m = *engine;
   mesh.mesher = std::move(engine);
   if (!mesh.seeds.empty()) {
-    m.mark_from_seeds(mesh.seeds);
+    // The readers show the domain that seeds leave by the same rule.
+    mark_seed_domain(mesh, mesh.seeds);
   } else {
     label_face_depths(mesh);
     if (mesh.cdt.dimension() == 2) {

@@ -4,6 +4,7 @@
 #include "mesh/fault_hook.h"
 #include "mesh/guard.h"
 #include "mesh/ids.h"
+#include "mesh/mesh.h"
 #include "mesh/snapshot_update.h"
 #include "refine/criteria.h"
 #include "refine/diagnosis.h"

@@ -1,7 +1,7 @@
 // Refinement runs: at once with new criteria, or in budgeted steps.
 #pragma once
 
-#include "mesh/mesh.h"        // for Mesh
+#include "mesh/mesh_ref.h"    // for Mesh
 #include "refine/progress.h"  // for ProgressFn
 
 #include <cstdint>

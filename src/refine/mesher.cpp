@@ -18,16 +18,6 @@ Mesher::Mesher(Triangulation& tr, const Criteria& criteria)
   if (criteria.sizing->has_fn) criteria_.keep_bounds_in(&bounds_);
 }
 
-void Mesher::mark_from_seeds(const std::vector<Point>& seeds) {
-  for (auto f = tr_.all_faces_begin(); f != tr_.all_faces_end(); ++f)
-    f->set_in_domain(true);
-  for (const Point& s : seeds) {
-    Face_handle f = tr_.locate(s);
-    if (f != Face_handle()) propagate_mark(f, false);
-  }
-  unmark_outside();
-}
-
 void Mesher::unmark_outside() { propagate_mark(tr_.infinite_face(), false); }
 
 void Mesher::init() {

@@ -54,9 +54,6 @@ class Mesher : public Engine {
   Mesher(const Mesher&) = delete;
   Mesher& operator=(const Mesher&) = delete;
 
-  // Marks the domain from seed points: the regions holding a seed and the
-  // region reached from the outside are left out.
-  void mark_from_seeds(const std::vector<Point>& seeds);
   // Takes the faces reachable from the outside without crossing a constraint
   // out of the domain that the caller marked.
   void unmark_outside();

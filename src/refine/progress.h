@@ -1,14 +1,14 @@
 // Progress reports of a refinement run, at most one per REPORT_SECONDS.
 #pragma once
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 
-// Called with the vertices a run has inserted so far and an estimate of how
-// many it will have inserted when it ends.
-using ProgressFn = std::function<void(std::int64_t done, std::int64_t total)>;
+// Called with the vertices a run has inserted so far and the bad faces still
+// waiting in its queue; the caller estimates the run's total from how the
+// queue changes as insertions go on.
+using ProgressFn = std::function<void(std::int64_t done, std::int64_t queued)>;
 
 // Time between two reports, in seconds.
 constexpr double REPORT_SECONDS = 0.2;
@@ -25,14 +25,11 @@ class ProgressClock {
     const auto now = std::chrono::steady_clock::now();
     if (std::chrono::duration<double>(now - last_).count() < REPORT_SECONDS) return;
     last_ = now;
-    // The estimate never shrinks, so the bar only moves forward.
-    total_ = std::max(total_, done + queued);
-    report_(done, total_);
+    report_(done, queued);
   }
 
  private:
   const ProgressFn& report_;
   std::chrono::steady_clock::time_point last_;
   std::uint64_t ticks_ = 0;
-  std::int64_t total_ = 0;
 };

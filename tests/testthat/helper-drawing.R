@@ -1,18 +1,24 @@
-# What an expression draws: the arguments of every call of graphics::polygon()
-# and graphics::segments(), in order, on a null device.
+# What an expression draws: the arguments of every call of graphics::polygon(),
+# graphics::segments() and graphics::legend() (drawn ones), in order, on a
+# null device.
 drawn <- function(expr) {
-  seen <- list(polygon = list(), segments = list())
+  seen <- list(polygon = list(), segments = list(), legend = list())
   record <- function(what, args) seen[[what]][[length(seen[[what]]) + 1]] <<- args
   ns <- asNamespace("graphics")
   suppressMessages({
     trace("polygon", where = ns, print = FALSE,
-          tracer = bquote(.(record)("polygon", list(x = x, y = y, col = col))))
+          tracer = bquote(.(record)("polygon", list(x = x, y = y, col = col, border = border,
+                                                    lwd = list(...)$lwd))))
     trace("segments", where = ns, print = FALSE,
-          tracer = bquote(.(record)("segments", list(x0 = x0, y0 = y0, x1 = x1, y1 = y1))))
+          tracer = bquote(.(record)("segments", list(x0 = x0, y0 = y0, x1 = x1, y1 = y1,
+                                                     col = col))))
+    trace("legend", where = ns, print = FALSE,
+          tracer = bquote(if (plot) .(record)("legend", list(x = x, legend = legend, fill = fill))))
   })
   on.exit(suppressMessages({
     untrace("polygon", where = ns)
     untrace("segments", where = ns)
+    untrace("legend", where = ns)
   }))
   grDevices::pdf(NULL)
   on.exit(grDevices::dev.off(), add = TRUE)

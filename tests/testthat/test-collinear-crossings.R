@@ -50,7 +50,7 @@ test_that("segments along a bundle of nearly collinear segments cross on both li
     vora_add_segments(m, id[case$from], id[case$to])
     if (case$last) {
       v <- vora_vertices(m)
-      s <- vora_add_segments(m, max(v$id[v$origin == 1]), id[11])
+      s <- vora_add_segments(m, max(v$id[v$origin == "crossing"]), id[11])
       expect_false(is.na(s))
     }
     expect_valid_mesh(m)

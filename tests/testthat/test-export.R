@@ -1,101 +1,121 @@
-# A holed square with one attribute, one value of it missing.
-export_mesh <- function() {
+# A square with a square hole by the domain rule (no seed points) and an
+# island inside the hole, one attribute with missing and infinite values,
+# placed at `offset`.
+export_mesh <- function(offset = 0) {
   m <- vora_mesh("z")
-  vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3), data.frame(z = c(1, 2, NA, 4)))
-  vora_add_polygon(m, c(1, 2, 2, 1), c(1, 1, 2, 2), data.frame(z = 5:8))
-  vora_refine(m, max_area = 0.3, holes = cbind(1.5, 1.5))
+  vora_add_polygon(m, offset + c(0, 6, 6, 0), c(0, 0, 5, 5), data.frame(z = c(1, 2, NA, 4)))
+  vora_add_polygon(m, offset + c(1, 4, 4, 1), c(1, 1, 4, 4), data.frame(z = c(5, 6, 7, Inf)))
+  vora_add_polygon(m, offset + c(2, 3, 3, 2), c(2, 2, 3, 3), data.frame(z = c(-Inf, 9, 10, 11)))
+  vora_refine(m, max_area = 0.3, domain = "evenodd", progress = FALSE)
   m
 }
 
-# The numeric fields of the lines between two marker lines of a file.
-section <- function(lines, from, to) {
-  i <- match(from, lines) + 1L
-  j <- match(to, lines) - 1L
-  lines[seq_len(j - i + 1L) + i - 1L]
-}
-# Files write missing values as nan, which R reads as NaN.
-as_num <- function(x) {
-  x <- as.numeric(x)
-  x[is.nan(x)] <- NA
-  x
-}
-fields <- function(lines) {
-  do.call(rbind, lapply(strsplit(trimws(lines), " +"), as_num))
+# What the package's own readers give back of each file: points, triangles
+# (vertex rows), and the attribute z by vertex.
+read_back <- function(files, format, binary) {
+  switch(format,
+         triangle = {
+           node <- read.table(files[1], skip = 1)
+           ele <- read.table(files[2], skip = 1)
+           list(x = node[[2]], y = node[[3]], z = node[[4]], tri = as.matrix(ele[2:4]))
+         },
+         gmsh = {
+           msh <- read_msh_file(files)
+           tri <- msh_elements(msh, 2)
+           list(x = msh$nodes[, 1], y = msh$nodes[, 2], z = msh$node_data$z,
+                tri = tri[, ncol(tri) - 2:0, drop = FALSE], depth = tri[, 4] - 1)
+         },
+         vtk = {
+           vtk <- read_vtk_file(files)
+           list(x = vtk$points[, 1], y = vtk$points[, 2], z = vtk$point_data$z,
+                tri = vtk$cells[, 2:4] + 1, depth = vtk$cell_data$depth,
+                origin = vtk$point_data$origin, id = vtk$point_data$id)
+         })
 }
 
-test_that("Triangle files keep the points, attributes, triangles and segments", {
+write_cases <- list(
+  list(format = "triangle", binary = FALSE, ext = "", fill = 0),
+  list(format = "gmsh", binary = FALSE, ext = ".msh"),
+  list(format = "gmsh", binary = TRUE, ext = ".msh"),
+  list(format = "vtk", binary = TRUE, ext = ".vtk"))
+
+test_that("every format reads back with its coordinates, triangles, depths and values", {
   skip_under_valgrind("R reads decimal numbers with long doubles")
-  m <- export_mesh()
-  tb <- vora_tables(m, "evenodd")
-  base <- tempfile()
-  files <- vora_write(m, paste0(base, ".node"), "triangle", domain = "evenodd")
-  expect_equal(files, paste0(base, c(".node", ".ele", ".poly")))
-  node <- readLines(files[1])
-  expect_equal(node[1], sprintf("%d 2 1 1", nrow(tb$vertices)))
-  nd <- fields(node[-1])
-  expect_equal(nd[, 1], seq_len(nrow(tb$vertices)))
-  expect_identical(nd[, 2], tb$vertices$x)
-  expect_identical(nd[, 3], tb$vertices$y)
-  expect_identical(nd[, 4], tb$vertices$z)
-  # The boundary markers are the ends of the constrained edges, the domain's boundary here.
-  expect_equal(which(nd[, 5] == 1), sort(unique(c(tb$segments$v0, tb$segments$v1))))
-  ele <- fields(readLines(files[2])[-1])
-  expect_equal(unname(ele[, 2:4]), unname(as.matrix(tb$triangles[1:3])) + 0)
-  poly <- readLines(files[3])
-  seg <- fields(poly[3:(2 + nrow(tb$segments))])
-  expect_equal(unname(seg[, 2:4]), unname(as.matrix(tb$segments[1:3])) + 0)
+  for (offset in c(0, 1e12)) {
+    m <- export_mesh(offset)
+    tb <- vora_tables(m)
+    v <- tb$vertices
+    for (case in write_cases) {
+      info <- paste(case$format, case$binary, offset)
+      files <- vora_write(m, tempfile(), case$format, binary = case$binary,
+                          na_value = case$fill)
+      expect_true(all(endsWith(files, case$ext)), info = info)
+      back <- read_back(files, case$format, case$binary)
+      expect_identical(back$x, v$x, info = info)
+      expect_identical(back$y, v$y, info = info)
+      z <- v$z
+      if (!is.null(case$fill)) z[!is.finite(z)] <- case$fill
+      expect_identical(back$z, z, info = info)
+      expect_equal(unname(back$tri), unname(as.matrix(tb$triangles[1:3])) + 0, info = info)
+      if (!is.null(back$depth)) expect_equal(back$depth, tb$triangles$depth, info = info)
+      if (!is.null(back$origin)) {
+        expect_equal(back$origin, match(as.character(v$origin),
+                                        c("input", "crossing", "steiner")) - 1, info = info)
+        expect_equal(back$id, v$id, info = info)
+      }
+    }
+  }
 })
 
-test_that("gmsh and VTK files hold the same points and triangles", {
-  skip_under_valgrind("R reads decimal numbers with long doubles")
+test_that("values a format cannot hold are refused by attribute and format", {
   m <- export_mesh()
-  tb <- vora_tables(m, "evenodd")
-  v <- tb$vertices
-  tri <- unname(as.matrix(tb$triangles[1:3])) + 0
-  msh <- readLines(vora_write(m, tempfile(fileext = ".msh"), "gmsh", domain = "evenodd"))
-  nodes <- fields(section(msh, "$Nodes", "$EndNodes")[-1])
-  expect_identical(nodes[, 2], v$x)
-  expect_identical(nodes[, 3], v$y)
-  el <- section(msh, "$Elements", "$EndElements")
-  expect_equal(as.integer(el[1]), nrow(tb$segments) + nrow(tri))
-  el <- strsplit(el[-1], " ")
-  tris <- do.call(rbind, lapply(el[vapply(el, `[`, "", 2) == "2"], as.numeric))
-  expect_equal(unname(tris[, 6:8]), tri)
-  expect_equal(tris[, 4], tb$triangles$depth + 1)
-  vtk <- readLines(vora_write(m, tempfile(fileext = ".vtk"), "vtk", domain = "evenodd"))
-  pts <- fields(section(vtk, sprintf("POINTS %d double", nrow(v)),
-                        sprintf("CELLS %d %d", nrow(tri), 4 * nrow(tri))))
-  expect_identical(pts[, 1], v$x)
-  cells <- fields(section(vtk, sprintf("CELLS %d %d", nrow(tri), 4 * nrow(tri)),
-                          sprintf("CELL_TYPES %d", nrow(tri))))
-  expect_equal(unname(cells[, 2:4]) + 1, tri)
-  z <- as_num(vtk[match("LOOKUP_TABLE default", vtk) + seq_len(nrow(v))])
-  expect_identical(z, v$z)
+  f <- tempfile()
+  cases <- list(
+    list(args = list(format = "triangle"),
+         message = paste("attribute `z` has", sum(!is.finite(vora_vertices(m)$z)),
+                         "missing or infinite values, which Triangle files cannot hold")),
+    list(args = list(format = "vtk", binary = FALSE),
+         message = "attribute `z` has missing or infinite values, which ASCII VTK files cannot hold"))
+  for (case in cases) {
+    expect_error(do.call(vora_write, c(list(m, f), case$args)), case$message, fixed = TRUE,
+                 info = case$args$format)
+    # Left out, the attribute is no obstacle.
+    files <- do.call(vora_write, c(list(m, f, attributes = character()), case$args))
+    expect_true(all(file.exists(files)), info = case$args$format)
+  }
+  expect_error(vora_write(m, f, attributes = "q"), "`attributes` must name attributes of the mesh: q",
+               fixed = TRUE)
 })
 
-test_that("a written mesh reads back with its points, attributes and segments", {
+test_that("a .poly gives back the domain: one hole point inside every hole", {
   skip_under_valgrind("R reads decimal numbers with long doubles")
-  m <- export_mesh()
-  tb <- vora_tables(m, "evenodd")
-  base <- tempfile()
-  vora_write(m, base, "triangle", domain = "evenodd")
-  back <- vora_read_poly(paste0(base, ".poly"))
-  v <- vora_vertices(back$mesh)
-  expect_equal(vora_attribute_names(back$mesh), "a1")
-  expect_identical(v$x, tb$vertices$x)
-  expect_identical(v$y, tb$vertices$y)
-  expect_identical(v$a1, tb$vertices$z)
-  s <- vora_segments(back$mesh)
-  key <- function(s, v) paste(v$x[s$v0], v$y[s$v0], v$x[s$v1], v$y[s$v1])
-  expect_setequal(key(s, v), key(tb$segments, tb$vertices))
-  expect_equal(nrow(back$holes), 0)
+  seeded <- export_mesh()
+  vora_refine(seeded, max_area = 0.3, holes = cbind(c(1.5, 2.5), c(1.5, 2.5)), progress = FALSE)
+  outer_only <- export_mesh()
+  vora_refine(outer_only, max_area = 0.3, domain = "nonzero", progress = FALSE)
+  cases <- list(list(name = "evenodd", mesh = export_mesh(), holes = 1),
+                list(name = "evenodd far away", mesh = export_mesh(1e12), holes = 1),
+                list(name = "seeds", mesh = seeded, holes = 2),
+                list(name = "nonzero", mesh = outer_only, holes = 0))
+  for (case in cases) {
+    base <- tempfile()
+    files <- vora_write(case$mesh, base, "triangle", attributes = character())
+    back <- vora_read_poly(files[3])
+    expect_equal(nrow(back$holes), case$holes, info = case$name)
+    # Each hole point lies in a triangle outside the domain.
+    inside <- vora_locate(case$mesh, back$holes[, 1], back$holes[, 2])
+    expect_true(all(is.na(inside)), info = case$name)
+    vora_refine(back$mesh, min_angle = 0, holes = back$holes, progress = FALSE)
+    expect_equal(sum(vora_quality(back$mesh)$area), sum(vora_quality(case$mesh)$area),
+                 tolerance = 1e-12, info = case$name)
+  }
 })
 
-test_that("a .poly file with comments, 0-based points, holes and regions is read", {
+test_that("a .poly file with comments, 0-based points, markers, holes and regions is read", {
   f <- tempfile(fileext = ".poly")
   writeLines(c("# a square with a square hole",
-               "8 2 1 0", "0 0 0 10", "1 4 0 20", "2 4 3 30", "3 0 3 40",
-               "4 1 1 0", "5 2 1 0", "6 2 2 0", "7 1 2 0",
+               "8 2 1 1", "0 0 0 10 1", "1 4 0 20 1", "2 4 3 30 1", "3 0 3 40 1",
+               "4 1 1 0 2", "5 2 1 0 2", "6 2 2 0 2", "  7 1 2 0 2",
                "", "8 1", "1 0 1 5", "2 1 2 5", "3 2 3 5", "4 3 0 5",
                "5 4 5 6", "6 5 6 6", "7 6 7 6", "8 7 4 6  # last segment",
                "1", "1 1.5 1.5",
@@ -104,31 +124,108 @@ test_that("a .poly file with comments, 0-based points, holes and regions is read
   v <- vora_vertices(p$mesh)
   expect_equal(v$x, c(0, 4, 4, 0, 1, 2, 2, 1))
   expect_equal(v$a1, c(10, 20, 30, 40, 0, 0, 0, 0))
-  expect_equal(nrow(vora_input_segments(p$mesh)), 8)
+  expect_equal(p$points, data.frame(id = 1:8, marker = rep(1:2, each = 4)))
+  expect_equal(p$segments, data.frame(id = 1:8, marker = rep(5:6, each = 4)))
   expect_equal(p$holes, cbind(1.5, 1.5))
   expect_equal(p$regions, data.frame(x = 3, y = 2.5, attribute = 7, max_area = 0.2))
-  vora_refine(p$mesh, max_area = 0.2, holes = p$holes)
-  expect_equal(sum(vora_quality(p$mesh, "evenodd")$area), 11)
+  vora_refine(p$mesh, max_area = 0.2, holes = p$holes, progress = FALSE)
+  expect_equal(sum(vora_quality(p$mesh)$area), 11)
   expect_valid_mesh(p$mesh)
 })
 
-test_that("a .poly file that lists a segment to a missing point is refused", {
-  f <- tempfile(fileext = ".poly")
-  writeLines(c("3 2 0 0", "1 0 0", "2 1 0", "3 0 1", "1 0", "1 1 4"), f)
-  expect_error(vora_read_poly(f), "has a segment to a point it does not list", fixed = TRUE)
+test_that("a malformed .poly file is refused with its line and what was expected", {
+  pts <- c("3 2 0 0", "1 0 0", "2 1 0", "3 0 1")
+  cases <- list(
+    list(lines = c("5 2 0 0", pts[-1], "1 0", "1 1 2"),
+         message = "line 5: expected a point: index, x, y (3 numbers), found \"1 0\""),
+    list(lines = c("4 2 0 0", pts[-1]), message = "ends: expected 4 points, found 3"),
+    list(lines = "2 1 abc", message = "line 1: expected the points header"),
+    list(lines = c(pts[1:2], "2 1 abc", pts[4], "0 0"),
+         message = "line 3: expected a point: index, x, y, found \"2 1 abc\": `abc` is not a number"),
+    list(lines = c("4 3 0 0", "1 0 0 0"), message = "line 1: the points have 3 dimensions; a mesh has 2"),
+    list(lines = "-4 2 0 0", message = "line 1: expected the points header (whole numbers, 0 or more), found \"-4 2 0 0\""),
+    list(lines = c(pts, "0 0", "1", "1 0.2"),
+         message = "line 7: expected a hole: index, x, y (3 numbers), found \"1 0.2\""),
+    list(lines = c(pts[1:2], "1 1 0", pts[4], "0 0"), message = "line 3: point 1 is listed twice"),
+    list(lines = c(pts[1:3], "4 0 1", "0 0"), message = "line 4: expected point 3, found 4"),
+    list(lines = c(pts[1:2], "2 nan 0", pts[4], "0 0"),
+         message = "line 3: point coordinates must be finite numbers"),
+    list(lines = c(pts[1:2], "2 Inf 0", pts[4], "0 0"),
+         message = "line 3: point coordinates must be finite numbers"),
+    list(lines = c(pts, "1 0", "1 1 4"),
+         message = "line 6: a segment ends at a point the file does not list"),
+    list(lines = c(pts, "2 0", "1 1 2", "1 2 3"), message = "line 7: segment 1 is listed twice"),
+    list(lines = c(pts, "2 0", "1 1 2"), message = "ends: expected 2 segments, found 1"),
+    list(lines = c(pts, "0 0", "0", "0", "5"), message = "line 8: expected the end of the file, found \"5\""),
+    list(lines = c(pts, "0 3"), message = "line 5: expected 0 or 1 boundary markers, found 3"),
+    list(lines = character(), message = "ends: expected the points header"))
+  for (case in cases) {
+    f <- tempfile(fileext = ".poly")
+    writeLines(case$lines, f)
+    expect_error(vora_read_poly(f), paste0("vora_read_poly(): `", basename(f), "` ", case$message),
+                 fixed = TRUE, info = case$message)
+  }
 })
 
-test_that("the hole points of the last refinement are written and read back", {
-  m <- export_mesh()
-  seeds <- cbind(c(1.5, 1.25), c(1.5, 1.75))
-  vora_refine(m, max_area = 0.5, holes = seeds, progress = FALSE)
+# The files as programs of other authors read them: counts, missing values and
+# full-precision coordinates, far from the origin.
+client_files <- function() {
+  m <- export_mesh(1e12)
   tb <- vora_tables(m)
-  base <- tempfile()
-  vora_write(m, base, "triangle")
-  back <- suppressMessages(vora_read_poly(paste0(base, ".poly")))
-  expect_identical(back$holes, unname(seeds))
-  vora_refine(back$mesh, max_area = 0.5, holes = back$holes, progress = FALSE)
-  expect_equal(sum(vora_quality(back$mesh)$area), sum(vora_quality(m)$area))
-  expect_equal(sum(vora_quality(m)$area), 11)
-  expect_identical(vora_vertices(back$mesh)$a1[seq_len(nrow(tb$vertices))], tb$vertices$z)
+  list(mesh = m, tb = tb, nan = sum(is.na(tb$vertices$z)), inf = sum(is.infinite(tb$vertices$z)),
+       files = c(gmsh_ascii = vora_write(m, tempfile(), "gmsh"),
+                 gmsh_binary = vora_write(m, tempfile(), "gmsh", binary = TRUE),
+                 vtk_binary = vora_write(m, tempfile(), "vtk")))
+}
+
+test_that("meshio reads the gmsh and VTK files", {
+  w <- client_files()
+  v <- w$tb$vertices
+  # A vertex of the refinement, whose coordinates need all 17 digits.
+  k <- which(v$origin == "steiner")[1]
+  code <- c("import meshio, numpy as np",
+            sprintf("for f in %s:", paste0("[", paste0("'", w$files, "'", collapse = ", "), "]")),
+            "    m = meshio.read(f)",
+            "    z = m.point_data['z']",
+            "    t = [len(c.data) for c in m.cells if c.type == 'triangle'][0]",
+            "    print(len(m.points), t, int(np.isnan(z).sum()), int(np.isinf(z).sum()),",
+            sprintf("          repr(float(m.points[%d, 0])), repr(float(m.points[%d, 1])))", k - 1, k - 1))
+  out <- strsplit(grep(".", python_with("meshio", code), value = TRUE), " ")
+  expect_length(out, 3)
+  for (o in out) {
+    expect_equal(as.integer(o[1:4]), c(nrow(v), nrow(w$tb$triangles), w$nan, w$inf))
+    expect_identical(as.numeric(o[5:6]), c(v$x[k], v$y[k]))
+  }
+})
+
+test_that("VTK's own legacy reader reads the cell and point data", {
+  w <- client_files()
+  code <- c("import vtk, math",
+            "r = vtk.vtkUnstructuredGridReader()",
+            sprintf("r.SetFileName('%s')", w$files[["vtk_binary"]]),
+            "r.ReadAllScalarsOn(); r.Update(); g = r.GetOutput()",
+            "pd, cd = g.GetPointData(), g.GetCellData()",
+            "z = pd.GetArray('z'); d = cd.GetArray('depth')",
+            "vals = [z.GetValue(i) for i in range(z.GetNumberOfTuples())]",
+            "print(g.GetNumberOfPoints(), g.GetNumberOfCells(), sum(map(math.isnan, vals)),",
+            "      sum(map(math.isinf, vals)), int(sum(d.GetValue(i) for i in range(g.GetNumberOfCells()))))")
+  out <- python_with("vtk", code)
+  expect_equal(out, paste(nrow(w$tb$vertices), nrow(w$tb$triangles), w$nan, w$inf,
+                          sum(w$tb$triangles$depth)))
+})
+
+test_that("gmsh reads its files, ASCII and binary, with their node data", {
+  gmsh <- Sys.which("gmsh")
+  if (!nzchar(gmsh)) skip("gmsh is not installed")
+  w <- client_files()
+  for (f in w$files[c("gmsh_ascii", "gmsh_binary")]) {
+    out <- tempfile(fileext = ".msh")
+    log <- system2(gmsh, c(f, "-0", "-v", "99", "-format", "msh22", "-o", out), stdout = TRUE,
+                   stderr = TRUE)
+    expect_false(any(grepl("^Error", log)), info = f)
+    expect_true(any(grepl("Reading view `z'", log, fixed = TRUE)), info = f)
+    back <- read_msh_file(out)
+    expect_equal(nrow(back$nodes), nrow(w$tb$vertices), info = f)
+    expect_equal(nrow(msh_elements(back, 2)), nrow(w$tb$triangles), info = f)
+  }
 })

@@ -166,7 +166,7 @@ test_that("points and segments inserted before a failure are numbered with their
                  "forced failure (test hook)", fixed = TRUE)
   })
   v <- vora_tables(m)$vertices
-  expect_equal(sum(v$origin == 0), 4 + 5)
+  expect_equal(sum(v$origin == "input"), 4 + 5)
   expect_identical(v$a, lin(v$x, v$y))
   expect_valid_mesh(m)
 

@@ -35,10 +35,12 @@ test_that("holes drop exactly the sets a seed or the outside reaches", {
   v <- all$vertices
   tr <- all$triangles
   ref <- reference_sets(all)
-  # Internal: the regions of sf polygons use the same sets.
-  sets <- vorabel:::triangle_components(tr, all$segments, nrow(v))
-  expect_identical(match(sets, sets), match(ref$set, ref$set))
-  expect_setequal(attr(sets, "open"), ref$open)
+  # Internal: the engine's regions between constraints are the same sets,
+  # the outside's numbered 0.
+  sets <- vorabel:::face_regions(m)$face
+  inner <- sets != 0
+  expect_identical(match(sets[inner], sets[inner]), match(ref$set[inner], ref$set[inner]))
+  expect_identical(sets == 0, ref$set %in% ref$set[ref$open])
   first_holding <- function(x, y) {
     side <- function(i, j) (v$x[j] - v$x[i]) * (y - v$y[i]) - (v$y[j] - v$y[i]) * (x - v$x[i])
     which(side(tr$v0, tr$v1) >= 0 & side(tr$v1, tr$v2) >= 0 & side(tr$v2, tr$v0) >= 0)[1]

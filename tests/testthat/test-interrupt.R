@@ -63,9 +63,10 @@ test_that("an interrupt ends a run within a second with a sound mesh", {
   for (progress in c(FALSE, TRUE)) {
     pid_file <- tempfile()
     result_file <- tempfile()
+    err_file <- tempfile()
     system2(rscript, c(shQuote(script), progress, shQuote(helper), shQuote(pid_file),
                        shQuote(result_file)),
-            env = libs, wait = FALSE, stdout = FALSE, stderr = FALSE)
+            env = libs, wait = FALSE, stdout = FALSE, stderr = err_file)
     expect_true(wait_for(pid_file, 60), info = paste("progress", progress))
     pid <- as.integer(readLines(pid_file))
     # Whatever happens below, the child does not outlive the test.
@@ -80,5 +81,9 @@ test_that("an interrupt ends a run within a second with a sound mesh", {
     expect_gt(r$steiner, 1000)
     expect_identical(r$checks, "ok", info = paste("progress", progress))
     expect_true(r$kept_status, info = paste("progress", progress))
+    # One line says what the run had inserted.
+    said <- grep("interrupted", readLines(err_file), value = TRUE)
+    expect_length(said, 1)
+    expect_match(said, "^vora_refine\\(\\): interrupted after inserting [0-9]+ vertices")
   }
 })

@@ -25,7 +25,7 @@ test_that("equal points share one vertex and keep the first attribute row", {
   expect_identical(again, c(3L, 4L))
   v <- vora_vertices(m)
   expect_equal(v$a, c(1, 2, 3, 5))
-  expect_equal(v$origin, rep(0L, 4))
+  expect_equal(as.character(v$origin), rep("input", 4))
 })
 
 test_that("bad batches are refused before anything is inserted", {
@@ -81,7 +81,7 @@ test_that("a point on a segment splits it; a point beside it does not", {
   s <- expect_valid_mesh(m)$segments
   expect_equal(nrow(s), 2)
   expect_equal(s$segment, c(1L, 1L))
-  expect_equal(vora_vertices(m)$origin[5], 0L)
+  expect_equal(as.character(vora_vertices(m)$origin[5]), "input")
   vora_add_points(m, 0.5, 1e-9, data.frame(a = 8))
   expect_equal(nrow(vora_segments(m)), 2)
 })

@@ -55,16 +55,16 @@ test_that("a progress bar leaves the run as it is, values of a curved field incl
   expect_identical(vora_tables(a), vora_tables(b))
   expect_identical(vora_counts(a), vora_counts(b))
   expect_null(attr(b, "vorabel_progress"))
-  # The run reports to the registered function: vertices so far, and a total
-  # that never shrinks.
+  # The run reports to the registered function: vertices so far, and the bad
+  # faces still queued.
   c <- mk()
   seen <- NULL
   attr(c, "vorabel_progress") <- function(done, total) seen <<- rbind(seen, c(done, total))
   on.exit(attr(c, "vorabel_progress") <- NULL)
   nc <- vora_refine(c, max_area = 0.0005, progress = FALSE)
   skip_if(is.null(seen), "the run ended before its first report")
-  expect_true(all(diff(seen[, 1]) >= 0) && all(diff(seen[, 2]) >= 0))
-  expect_true(all(seen[, 1] <= seen[, 2] & seen[, 1] <= nc))
+  expect_true(all(diff(seen[, 1]) >= 0))
+  expect_true(all(seen[, 1] <= nc & seen[, 2] >= 0))
 })
 
 test_that("print, format and plot work on fresh, refined and emptied meshes", {
@@ -93,7 +93,7 @@ test_that("print, format and plot work on fresh, refined and emptied meshes", {
   shade <- match(col, default_palette)
   expect_true(all(diff(shade[order(mean_z)]) >= 0))
   s <- vora_input_segments(m)
-  expect_equal(unname(do.call(cbind, d$segments[[1]])), unname(s))
+  expect_equal(unname(do.call(cbind, d$segments[[1]][1:4])), unname(s))
   # Without its corners the mesh keeps its Steiner vertices and no segment.
   vora_remove_points(m, 1:4)
   d <- drawn(plot(m))

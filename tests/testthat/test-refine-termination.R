@@ -6,7 +6,7 @@ at <- function(k) 1e12 + k / 8192
 test_that("an edge split at a vertex keeps the queue of bad faces sound", {
   # The flips after such a split changed the vertices of queued faces; the
   # queue, ordered by the faces' vertices, then kept faces that had left the
-  # domain, and their circumcentres carried vertices far outside the hull.
+  # domain, and their circumcenters carried vertices far outside the hull.
   x <- at(c(1488, 1513, 1568, 1646, 1691, 1873, 1888, 1975, 344, 713, 1082, 1451, 1820))
   y <- at(c(4061, 4204, 4518, 4966, 5221, 6263, 6350, 6847, 7311, 5706, 4102, 2498, 894))
   m <- vora_mesh()
@@ -22,7 +22,7 @@ test_that("an edge split at a vertex keeps the queue of bad faces sound", {
 })
 
 test_that("a face waiting only for an edge the guard refuses to split is dropped", {
-  # Its circumcentre encroached an edge a few ulps long whose rounded midpoint
+  # Its circumcenter encroached an edge a few ulps long whose rounded midpoint
   # the guard refused; the face was tried again at once, queued the edge again,
   # and the run stalled with most of its faces unrefined.
   m <- vora_mesh()
@@ -42,7 +42,7 @@ test_that("a face waiting only for an edge the guard refuses to split is dropped
 })
 
 test_that("a face whose encroached edges will not be split is dropped, not tried for ever", {
-  # Its circumcentre encroached an edge the guard had refused and an edge
+  # Its circumcenter encroached an edge the guard had refused and an edge
   # that CGAL's cluster rules do not split; with nothing for the edge level
   # to do, the face was tried again and again within one step.
   skip_under_valgrind("the crossings of these segments need directed rounding")

@@ -41,7 +41,7 @@ test_that("refinement meets the angle and area bounds, and a linear field surviv
   tb <- domain_check(m, 20, function(x, y) 0.05)
   expect_equal(u[["bad"]], 0L)
   v <- tb$vertices
-  st <- v$origin == 2
+  st <- v$origin == "steiner"
   expect_equal(v$f[st], f(v$x[st], v$y[st]), tolerance = 1e-9)
   expect_equal(sum(tri_area(v, tb$triangles)), 12, tolerance = 1e-9)
   expect_valid_mesh(m)
@@ -133,7 +133,7 @@ test_that("the domain: hull without segments, rings, seeds", {
   vora_refine(r, max_area = 0.3, holes = cbind(3, 3))
   tb <- vora_tables(r)
   v <- tb$vertices
-  st <- v$origin == 2
+  st <- v$origin == "steiner"
   expect_true(any(st))
   expect_false(any(v$x[st] > 2 & v$x[st] < 4 & v$y[st] > 2 & v$y[st] < 4))
   # Removing points and segments after refinement leaves a valid mesh.
@@ -180,7 +180,7 @@ test_that("Steiner values are missing where a source vertex's value is missing",
   vora_add_points(m, c(0, 4, 4, 0), c(0, 0, 4, 4), data.frame(a = c(1, 2, 3, NA), b = 1:4))
   vora_refine(m, max_area = 0.5)
   v <- vora_vertices(m)
-  st <- v$origin == 2
+  st <- v$origin == "steiner"
   expect_true(any(is.na(v$a[st])))
   expect_false(anyNA(v$b[st]))
   # Without attributes, new vertices only get ids and origins.

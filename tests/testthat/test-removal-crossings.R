@@ -31,7 +31,7 @@ min_gap <- function(v) {
 # The crossing vertices stand one to one for the crossings of the live segments.
 expect_crossings_of_live_segments <- function(m) {
   v <- vora_vertices(m)
-  cross <- v[v$origin == 1, c("x", "y")]
+  cross <- v[v$origin == "crossing", c("x", "y")]
   expected <- pair_crossings(vora_input_segments(m)[, 1:4, drop = FALSE])
   expect_equal(nrow(cross), nrow(expected))
   if (nrow(expected)) {

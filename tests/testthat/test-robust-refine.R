@@ -76,7 +76,7 @@ test_that("a hull edge bypassed through a midpoint rounded inside the hull stays
 
 test_that("the lake refines to the angle without stalling", {
   skip_if_not_installed("sf")
-  # A guard that refused circumcentres beyond a constrained boundary edge kept
+  # A guard that refused circumcenters beyond a constrained boundary edge kept
   # that edge from being split, and this run stalled with hundreds of bad faces.
   env <- new.env()
   sink(tempfile())

@@ -116,7 +116,7 @@ test_that("a crossing that rounds onto a third constraint splits it too", {
   vora_add_segments(m, id[c(1, 1)], id[c(2, 3)])
   vora_add_segments(m, id[4], id[5])
   v <- vora_vertices(m)
-  cross <- v[v$origin == 1, ]
+  cross <- v[v$origin == "crossing", ]
   expect_equal(c(cross$x, cross$y), big(c(30, 0)))
   # B to the crossing is shared by B-P and B-Q; every segment passes it.
   e <- edge_rows(m)
@@ -135,7 +135,7 @@ test_that("a crossing that rounds beside needle faces is placed at the crossing"
   vora_add_segments(m, id[1], id[2])
   vora_add_segments(m, id[5], id[6])
   v <- vora_vertices(m)
-  cross <- v[v$origin == 1, ]
+  cross <- v[v$origin == "crossing", ]
   expect_equal(nrow(cross), 1L)
   # The exact crossing is (106.98, 0.69) in lattice steps: the vertex is the
   # representable point nearest to it, not an end of the crossed segment.
@@ -158,7 +158,7 @@ test_that("a short segment across a vast edge keeps its crossing on its own line
                         c(0x1.11bc0e58p-2, 0x1.1896964577a11p+34, a[2], b[2]))
   vora_add_segments(m, id[1], id[2])
   vora_add_segments(m, id[3], id[4])
-  cross <- vora_vertices(m)[vora_vertices(m)$origin == 1, ]
+  cross <- vora_vertices(m)[vora_vertices(m)$origin == "crossing", ]
   expect_equal(nrow(cross), 1L)
   off <- abs((cross$x - a[1]) * (b[2] - a[2]) - (cross$y - a[2]) * (b[1] - a[1]))
   expect_lte(off / sum((b - a)^2), 8 * .Machine$double.eps)
@@ -173,7 +173,7 @@ test_that("segments among nearly collinear points in a tiny frame cross each oth
   vora_add_segments(m, c(8L, 8L, 3L, 6L, 4L, 10L), c(6L, 9L, 10L, 9L, 8L, 1L))
   expect_valid_mesh(m)
   v <- vora_vertices(m)
-  crossing <- v$id[v$origin == 1]
+  crossing <- v$id[v$origin == "crossing"]
   expect_gt(length(crossing), 0)
   vora_add_segments(m, crossing[c(1, 2)], rev(crossing)[c(1, 2)])
   expect_valid_mesh(m)

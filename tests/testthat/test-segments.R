@@ -4,7 +4,7 @@ test_that("an X crossing gets the mean of the interpolations along both segments
   expect_identical(vora_add_segments(m, ids[c(1, 3)], ids[c(2, 4)]), 1:2)
   tb <- expect_valid_mesh(m)
   v <- tb$vertices
-  expect_equal(v$origin, c(0, 0, 0, 0, 1))
+  expect_equal(as.character(v$origin), c(rep("input", 4), "crossing"))
   expect_equal(v$id[5], 5L)
   expect_equal(v$z[5], 5.5)
   n <- vora_counts(m)
@@ -20,7 +20,7 @@ test_that("a linear field is reproduced at every crossing vertex", {
   ids <- vora_add_points(m, x, y, data.frame(f = f(x, y), g = 2 * f(x, y)))
   vora_add_segments(m, ids[1:12], ids[13:24])
   v <- expect_valid_mesh(m)$vertices
-  cr <- v$origin == 1
+  cr <- v$origin == "crossing"
   expect_gt(sum(cr), 3)
   expect_equal(v$f[cr], f(v$x[cr], v$y[cr]), tolerance = 1e-9)
   expect_equal(v$g[cr], 2 * f(v$x[cr], v$y[cr]), tolerance = 1e-9)
@@ -33,8 +33,8 @@ test_that("one segment crossing three others makes three consecutive crossings",
   vora_add_segments(m, ids[c(1, 3, 5)], ids[c(2, 4, 6)])
   expect_identical(vora_add_segments(m, ids[7], ids[8]), 4L)
   v <- expect_valid_mesh(m)$vertices
-  expect_identical(v$id[v$origin == 1], 9:11)
-  expect_equal(v$z[v$origin == 1], rep(6, 3))
+  expect_identical(v$id[v$origin == "crossing"], 9:11)
+  expect_equal(v$z[v$origin == "crossing"], rep(6, 3))
   expect_equal(vora_counts(m)$edges, 10L)
 })
 

@@ -85,7 +85,7 @@ test_that("each triangle knows the polygon that holds it", {
 
   nc <- sf::st_read(system.file("shape/nc.shp", package = "sf"), quiet = TRUE)
   m <- vora_mesh("BIR74")
-  vora_add_sf(m, nc)
+  expect_warning(vora_add_sf(m, nc), "although coordinates are longitude/latitude")
   s <- sf::st_set_crs(vora_as_sf(m), NA)
   expect_false(anyNA(s$region))
   area <- tapply(as.numeric(sf::st_area(s)), factor(s$region, seq_len(nrow(nc))), sum)
@@ -138,8 +138,9 @@ test_that("a terra SpatVector goes in as its sf counterpart", {
   shp <- system.file("shape/nc.shp", package = "sf")
   a <- vora_mesh("BIR74")
   b <- vora_mesh("BIR74")
-  ids_a <- vora_add_sf(a, terra::vect(shp)[1:4, ])
-  ids_b <- vora_add_sf(b, sf::st_read(shp, quiet = TRUE)[1:4, ])
+  lonlat <- "although coordinates are longitude/latitude"
+  expect_warning(ids_a <- vora_add_sf(a, terra::vect(shp)[1:4, ]), lonlat)
+  expect_warning(ids_b <- vora_add_sf(b, sf::st_read(shp, quiet = TRUE)[1:4, ]), lonlat)
   expect_identical(ids_a, ids_b)
   expect_identical(vora_tables(a), vora_tables(b))
   expect_true(vora_crs(a) == vora_crs(b))  # the same CRS, worded differently

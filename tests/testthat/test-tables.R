@@ -32,7 +32,7 @@ test_that("empty and low-dimensional meshes give empty tables with their columns
   expect_equal(nrow(tb$segments), 2)
   expect_true(all(is.na(tb$vertices$b)))
   expect_identical(.row_names_info(tb$vertices), -3L)
-  expect_type(tb$vertices$origin, "integer")
+  expect_equal(levels(tb$vertices$origin), c("input", "crossing", "steiner"))
   expect_equal(vora_counts(m)$faces, 0L)
 })
 

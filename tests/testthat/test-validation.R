@@ -42,10 +42,27 @@ test_that("the native message for a wrong sizing result is still what the routin
                fixed = TRUE)
 })
 
-test_that("missing attribute values are reported where they come in", {
+test_that("every call that leaves vertices without values says so, and only then", {
   m <- vora_mesh(c("a", "b"))
-  expect_message(vora_add_points(m, 0:2, c(0, 0, 1), data.frame(a = c(1, NA, 3), b = 1:3)),
-                 "1 of 3 points lack values of a")
-  expect_silent(vora_add_points(m, 5, 5))
-  expect_silent(vora_add_points(m, 6, 5, data.frame(a = 1, b = 2)))
+  expect_silent(vora_add_points(m, 0:2, c(0, 0, 1), data.frame(a = 1:3, b = 1:3)))
+  # (call, message or NA for silence) after each step, in order.
+  steps <- list(
+    list(function() vora_add_points(m, 3, 3, data.frame(a = NA, b = 1)),
+         "1 of 4 vertices lack values of a\n"),
+    list(function() vora_add_points(m, 5, 5), "2 of 5 vertices lack values of a, b"),
+    list(function() vora_refine(m, max_area = 1, progress = FALSE), "of [0-9]+ vertices lack"),
+    list(function() vora_remove_points(m, vora_vertices(m)$id[!stats::complete.cases(
+      vora_vertices(m)[c("a", "b")])]), NA),
+    list(function() vora_add_points(m, 7, 7, data.frame(a = 1, b = 2)), NA))
+  for (s in steps) {
+    if (is.na(s[[2]])) expect_silent(s[[1]]()) else expect_message(s[[1]](), s[[2]])
+  }
+  # Values everywhere: no message at all, through crossings and refinement.
+  m <- vora_mesh("w")
+  vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 4, 4), data.frame(w = 1:4))
+  ids <- vora_add_points(m, c(1, 3), c(-1, 5), data.frame(w = 5:6))
+  expect_silent(vora_add_segments(m, ids[1], ids[2]))
+  expect_silent(vora_refine(m, max_area = 0.5, progress = FALSE))
+  expect_output(print(m), "vertices: ")
+  expect_false(any(grepl("lacking", capture.output(print(m)))))
 })

@@ -119,7 +119,7 @@ random_removal <- function(v, segs) {
     },
     points = sprintf("vora_remove_points(m, %s)", ids_code(pick(v$id, sample.int(4, 1)))),
     steiner = {
-      made <- v$id[v$origin != 0]
+      made <- v$id[v$origin != "input"]
       if (!length(made)) made <- v$id
       sprintf("vora_remove_points(m, %s)", ids_code(pick(made, sample.int(6, 1))))
     })

@@ -1,0 +1,134 @@
+# The gmsh and VTK writers, ASCII or binary.
+
+# Bytes of each value of a record of columns, the records one after another:
+# `cols` a list of equal-length vectors, integers written as 4-byte and
+# doubles as 8-byte numbers.
+record_bytes <- function(cols, endian) {
+  n <- length(cols[[1]])
+  parts <- lapply(cols, function(x) {
+    size <- if (is.integer(x)) 4L else 8L
+    matrix(writeBin(x, raw(), size = size, endian = endian), ncol = n)
+  })
+  as.vector(do.call(rbind, parts))
+}
+
+# Writes text and raw bytes in turn: character pieces as lines, raw pieces as
+# they are, each followed by a newline.
+write_pieces <- function(pieces, file) {
+  con <- file(file, "wb")
+  on.exit(close(con))
+  for (p in pieces) {
+    if (is.raw(p)) {
+      writeBin(p, con)
+      writeBin(charToRaw("\n"), con)
+    } else if (length(p)) {
+      writeLines(as.character(p), con, useBytes = TRUE)
+    }
+  }
+  file
+}
+
+# gmsh's .msh 2.2: the triangles, their physical tag the depth plus one and
+# their elementary tag the region (0 where none), then the constrained edges.
+# Node data lists every node in order, as readers such as meshio require.
+write_gmsh <- function(tb, attrs, file, binary) {
+  v <- tb$vertices
+  tr <- tb$triangles
+  s <- tb$segments
+  nv <- nrow(v); nt <- nrow(tr); ns <- nrow(s)
+  phys <- tr$depth + 1L
+  geo <- if (is.null(tr$region)) phys else ifelse(is.na(tr$region), 0L, as.integer(tr$region))
+  seg_tag <- ifelse(is.na(s$segment), 0L, s$segment)
+  node_data <- c(list(id = as.double(v$id)), lapply(stats::setNames(attrs, attrs),
+                                                    function(a) as.double(v[[a]])))
+  node_block <- function(name, x) {
+    ids <- seq_len(nv)
+    body <- if (binary) record_bytes(list(ids, x), "little") else sprintf("%d %s", ids, num17(x))
+    list(c("$NodeData", "1", sprintf("\"%s\"", name), "1", "0", "3", "0", "1", nv), body,
+         "$EndNodeData")
+  }
+  if (binary) {
+    nodes <- record_bytes(list(seq_len(nv), v$x, v$y, double(nv)), "little")
+    blocks <- list(if (nt) record_bytes(list(c(2L, nt, 2L)), "little"),
+                   if (nt) record_bytes(list(seq_len(nt), phys, geo, tr$v0, tr$v1, tr$v2),
+                                        "little"),
+                   if (ns) record_bytes(list(c(1L, ns, 2L)), "little"),
+                   if (ns) record_bytes(list(nt + seq_len(ns), seg_tag, seg_tag, s$v0, s$v1),
+                                        "little"))
+    elements <- unlist(blocks)
+    if (is.null(elements)) elements <- raw()
+    head <- list("$MeshFormat", "2.2 1 8", record_bytes(list(1L), "little"))
+  } else {
+    nodes <- if (nv) sprintf("%d %s %s 0", seq_len(nv), num17(v$x), num17(v$y))
+    elements <- c(if (nt) sprintf("%d 2 2 %d %d %d %d %d", seq_len(nt), phys, geo,
+                                  tr$v0, tr$v1, tr$v2),
+                  if (ns) sprintf("%d 1 2 %d %d %d %d", nt + seq_len(ns), seg_tag, seg_tag,
+                                  s$v0, s$v1))
+    head <- list("$MeshFormat", "2.2 0 8")
+  }
+  pieces <- c(head, list("$EndMeshFormat", "$Nodes", nv, nodes, "$EndNodes",
+                         "$Elements", nt + ns, elements, "$EndElements"))
+  if (nv) {
+    for (nm in names(node_data)) {
+      pieces <- c(pieces, node_block(nm, node_data[[nm]]))
+    }
+  }
+  write_pieces(pieces, file)
+}
+
+# A legacy VTK unstructured grid. Binary files hold big-endian numbers, where
+# NaN is a value; ASCII files hold finite numbers only.
+write_vtk <- function(tb, attrs, file, binary) {
+  v <- tb$vertices
+  tr <- tb$triangles
+  nv <- nrow(v); nt <- nrow(tr)
+  # VTK names hold no blanks.
+  safe <- gsub("[^A-Za-z0-9_.-]", "_", attrs)
+  point_data <- c(list(id = v$id, origin = origin_codes(v$origin)),
+                  stats::setNames(lapply(attrs, function(a) as.double(v[[a]])), safe))
+  cell_data <- list(depth = tr$depth, depth_distinct = tr$depth_distinct)
+  if (!is.null(tr$region)) cell_data$region <- as.double(tr$region)
+  if (!binary) {
+    for (nm in names(point_data)) {
+      if (!is.integer(point_data[[nm]]) && !all(is.finite(point_data[[nm]]))) {
+        stop(sprintf(paste("attribute `%s` has missing or infinite values, which ASCII VTK",
+                           "files cannot hold; write a binary file (`binary = TRUE`)"), nm),
+             call. = FALSE)
+      }
+    }
+    # An ASCII file marks a triangle in no input polygon by -1.
+    if (!is.null(cell_data$region)) {
+      cell_data$region <- ifelse(is.na(tr$region), -1L, as.integer(tr$region))
+    }
+  }
+  values <- function(x, per_line = 1L) {
+    if (binary) return(writeBin(x, raw(), size = if (is.integer(x)) 4L else 8L,
+                                endian = "big"))
+    if (!length(x)) return(character())
+    fmt <- if (is.integer(x)) "%d" else "%s"
+    if (!is.integer(x)) x <- num17(x)
+    cols <- lapply(seq_len(per_line), function(k) x[seq(k, length(x), per_line)])
+    do.call(sprintf, c(list(paste(rep(fmt, per_line), collapse = " ")), cols))
+  }
+  type <- function(x) if (is.integer(x)) "int" else "double"
+  scalars <- function(data) unlist(lapply(names(data), function(nm) {
+    list(sprintf("SCALARS %s %s 1", nm, type(data[[nm]])), "LOOKUP_TABLE default",
+         values(data[[nm]]))
+  }), recursive = FALSE)
+  xyz <- as.vector(rbind(as.double(v$x), as.double(v$y), 0))
+  cells <- as.vector(rbind(3L, tr$v0 - 1L, tr$v1 - 1L, tr$v2 - 1L))
+  pieces <- c(list("# vtk DataFile Version 3.0", "vorabel mesh",
+                   if (binary) "BINARY" else "ASCII", "DATASET UNSTRUCTURED_GRID",
+                   sprintf("POINTS %d double", nv), values(xyz, 3L),
+                   sprintf("CELLS %d %d", nt, 4L * nt), values(cells, 4L),
+                   sprintf("CELL_TYPES %d", nt), values(rep(5L, nt))),
+              if (nt) c(list(sprintf("CELL_DATA %d", nt)), scalars(cell_data)),
+              if (nv) c(list(sprintf("POINT_DATA %d", nv)), scalars(point_data)))
+  write_pieces(pieces, file)
+}
+
+
+# Origin codes 0 input, 1 crossing, 2 steiner, from the tables' origin column.
+origin_codes <- function(origin) {
+  if (is.factor(origin)) as.integer(origin) - 1L else as.integer(origin)
+}

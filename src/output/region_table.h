@@ -1,0 +1,13 @@
+// The regions between constraints of the faces a reader shows, and of points.
+#pragma once
+
+#include "cpp11/sexp.hpp"  // for cpp11::sexp (before CGAL)
+#include "mesh/mesh.h"     // for Mesh
+
+#include <cstddef>
+
+// A list of `face`, the region of every finite face inside the hull
+// constraints in the order of the triangles table of every face, and `seed`,
+// the region of the face holding each point (-1 outside the mesh). Region 0
+// is the one the outside reaches. Rewrites every face's depth label.
+cpp11::sexp region_table(Mesh& mesh, const double* x, const double* y, std::size_t n);
