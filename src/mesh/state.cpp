@@ -2,6 +2,8 @@
 // building the same mesh from it.
 #include "mesh/state.h"
 
+#include "mesh/mesh.h"  // for Mesh
+
 #include "mesh/state_format.h"
 #include "mesh/storage_access.h"
 
@@ -237,3 +239,5 @@ std::vector<unsigned char> write_state(Mesh& mesh) {
   for (const auto& col : mesh.attr_values) w.column(col);
   return w.finish();
 }
+
+const SizeFunction* size_function_of(const Mesh& mesh) { return mesh.criteria.sizing->fn.get(); }

@@ -1,7 +1,9 @@
 // The whole state of a mesh as bytes, and a mesh built again from them.
 #pragma once
 
-#include "mesh/mesh.h"  // for Mesh
+#include "mesh/mesh_ref.h"  // for Mesh, MeshPtr
+
+class SizeFunction;
 
 #include <cstddef>
 #include <memory>
@@ -19,5 +21,10 @@ std::vector<unsigned char> write_state(Mesh& mesh);
 // they are not such bytes, come from a newer format, are truncated or damaged.
 // The mesh comes without a sizing function: `had_function` says whether the
 // saved mesh had one, which the caller gives back.
-std::unique_ptr<Mesh> read_state(const unsigned char* data, std::size_t n,
-                                 bool& had_function);
+MeshPtr read_state(const unsigned char* data, std::size_t n, bool& had_function);
+
+// The sizing function a mesh was last refined with, or null.
+const SizeFunction* size_function_of(const Mesh& mesh);
+
+// Gives a mesh read by read_state the sizing function it was saved with.
+void restore_size_function(Mesh& mesh, std::unique_ptr<SizeFunction> fn);
