@@ -79,3 +79,26 @@ expect_refinement_finishes <- function(mesh, ...) {
   expect_valid_mesh(mesh)
   invisible(n)
 }
+
+# Whether the package was built for tests, which read the test hooks'
+# environment variables (a release build reads none): told by behaviour, a
+# forced fault at the first change of the triangulation.
+test_hooks_built <- local({
+  known <- NULL
+  function() {
+    if (is.null(known)) {
+      old <- Sys.getenv("VORABEL_TEST_FAULT", unset = NA)
+      Sys.setenv(VORABEL_TEST_FAULT = "1")
+      on.exit(if (is.na(old)) Sys.unsetenv("VORABEL_TEST_FAULT") else
+        Sys.setenv(VORABEL_TEST_FAULT = old))
+      probe <- try(vorabel::vora_add_points(vorabel::vora_mesh(), c(0, 1, 0), c(0, 0, 1)),
+                   silent = TRUE)
+      known <<- inherits(probe, "try-error")
+    }
+    known
+  }
+})
+
+skip_without_test_hooks <- function() {
+  if (!test_hooks_built()) testthat::skip("a build without the test hooks")
+}
