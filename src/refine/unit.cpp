@@ -15,3 +15,4 @@
 #include "refine/domain_setup.cpp"
 #include "refine/driver.cpp"
 #include "refine/engine_state.cpp"
+#include "refine/small_feature.cpp"

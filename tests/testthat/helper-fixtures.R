@@ -102,3 +102,12 @@ test_hooks_built <- local({
 skip_without_test_hooks <- function() {
   if (!test_hooks_built()) testthat::skip("a build without the test hooks")
 }
+
+# Runs code on inputs with tiny features on purpose, muffling the warning
+# that announces them.
+without_feature_warning <- function(code) {
+  withCallingHandlers(code, warning = function(w) {
+    if (grepl("merge nearby points with vora_merge_points()", conditionMessage(w), fixed = TRUE))
+      invokeRestart("muffleWarning")
+  })
+}
