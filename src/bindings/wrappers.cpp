@@ -137,6 +137,16 @@ SEXP _vorabel_vora_engine_state_cpp(SEXP handle, SEXP bounds) {
   END_CPP11
 }
 
+SEXP _vorabel_vora_small_feature_cpp(SEXP handle, SEXP domain_mode, SEXP seed_x,
+                                     SEXP seed_y) {
+  BEGIN_CPP11
+  cpp11::doubles sy(seed_y);
+  cpp11::doubles sx(seed_x);
+  const int mode = cpp11::as_cpp<int>(domain_mode);
+  return vora_small_feature_cpp(handle, mode, sx, sy);
+  END_CPP11
+}
+
 SEXP _vorabel_vora_edits_cpp(SEXP handle) {
   BEGIN_CPP11
   return cpp11::safe[Rf_ScalarReal](vora_edits_cpp(handle));

@@ -17,3 +17,4 @@
 #include "refine/conform.cpp"
 #include "refine/driver.cpp"
 #include "refine/engine_state.cpp"
+#include "refine/small_feature.cpp"
