@@ -14,4 +14,8 @@
 #include "refine/mesher.cpp"
 #include "refine/domain_setup.cpp"
 #include "refine/driver.cpp"
+
+// Half of the explicit instantiation of the triangulation classes, for the
+// reason given in output/unit.cpp.
+#include "mesh/instances_tds.cpp"
 #include "refine/engine_state.cpp"
