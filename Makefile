@@ -18,8 +18,11 @@ CI_CALLS ?= 40
 deps:
 	@bash tools/setup
 
+# Builds the package with its vignette and installs it into R's library.
 install: deps
-	$(DEV) $(R) CMD INSTALL --preclean .
+	rm -rf vorabel_*.tar.gz
+	$(R) CMD build --no-manual .
+	$(DEV) $(R) CMD INSTALL vorabel_*.tar.gz
 
 # The package's own files: a change in any of them installs the package into
 # .lib again. The objects stay in src/, and tools/Makevars.dev makes each
