@@ -5,6 +5,7 @@
 #include "bindings/progress.h"
 #include "bindings/r_call.h"
 #include "bindings/size_function.h"
+#include "mesh/editing.h"
 #include "mesh/points.h"
 #include "mesh/removal.h"
 #include "mesh/segments.h"
