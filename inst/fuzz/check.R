@@ -273,8 +273,9 @@ faces_holding <- function(v, tr, x, y) {
 
 # The faces (rows of `tr`, all finite faces) of the domain that the engine
 # refines. With seeds: every face but the regions that hold a seed and the
-# region the outside reaches, regions being bounded by every constrained edge,
-# hull constraints included. Without: the faces the rule selects by their
+# regions the outside reaches or that hold a face outside the hull
+# constraints, regions being bounded by every constrained edge, hull
+# constraints included. Without: the faces the rule selects by their
 # depth; no face at depth 0 or more is then reachable from the outside
 # without crossing an input segment or a hull constraint, and the faces
 # outside the hull constraints (depth -1) are refined only once a run has
@@ -296,7 +297,8 @@ engine_domain <- function(v, tr, nb, constrained, rule, any_segment, sx, sy) {
     if (length(h) > 1 && !all(flood_faces(nb$across, open, h[1])[h])) return(NULL)
     start <- c(start, h)
   }
-  !flood_faces(nb$across, open, c(start, outside))
+  # A region that holds a face outside the hull constraints is outside too.
+  !flood_faces(nb$across, open, c(start, outside, which(d < 0)))
 }
 
 origin_names <- c("input", "crossing", "steiner")
