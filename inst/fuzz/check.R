@@ -272,9 +272,9 @@ faces_holding <- function(v, tr, x, y) {
 }
 
 # The faces (rows of `tr`, all finite faces) of the domain that the engine
-# refines. With seeds: every face but the regions that hold a seed and the
-# regions the outside reaches or that hold a face outside the hull
-# constraints, regions being bounded by every constrained edge, hull
+# refines. With seeds: every face but the regions that hold a seed, the
+# region the outside reaches and the faces outside the hull constraints (which
+# no reader shows), regions being bounded by every constrained edge, hull
 # constraints included. Without: the faces the rule selects by their
 # depth; no face at depth 0 or more is then reachable from the outside
 # without crossing an input segment or a hull constraint, and the faces
@@ -297,8 +297,7 @@ engine_domain <- function(v, tr, nb, constrained, rule, any_segment, sx, sy) {
     if (length(h) > 1 && !all(flood_faces(nb$across, open, h[1])[h])) return(NULL)
     start <- c(start, h)
   }
-  # A region that holds a face outside the hull constraints is outside too.
-  !flood_faces(nb$across, open, c(start, outside, which(d < 0)))
+  !flood_faces(nb$across, open, c(start, outside)) & d >= 0
 }
 
 origin_names <- c("input", "crossing", "steiner")

@@ -52,7 +52,7 @@ test_that("a run ended by its sizing function leaves numbered vertices and the o
     list(name = "mid-run", at = 401, failure = boom, message = "sizing failed"),
     list(name = "diagnosis", at = total - 1, failure = boom, message = "sizing failed"),
     list(name = "wrong result", at = 401, failure = function() c(1, 2),
-         message = "`size` must return one number for one point")
+         message = "vora_refine(): `size` must return one number for one point")
   )
   for (case in cases) {
     m <- lin_square()
