@@ -117,9 +117,10 @@ region_probes <- function(v, tr, comp, rank = 1L) {
   n_of <- tabulate(match(comp[o], unique(comp[o])))
   r <- unique(comp[o])
   pick <- o[pos == pmin(rank, n_of[match(comp[o], r)])]
+  xy <- data.frame(x = (la * ax + lb * bx + lc * cx)[pick] / p[pick],
+                   y = (la * ay + lb * by + lc * cy)[pick] / p[pick])
   list(region = comp[pick], triangle = pick,
-       points = sf::st_as_sfc(wk::xy((la * ax + lb * bx + lc * cx)[pick] / p[pick],
-                                     (la * ay + lb * by + lc * cy)[pick] / p[pick])))
+       points = sf::st_geometry(sf::st_as_sf(xy, coords = c("x", "y"))))
 }
 
 # Seed points that leave out of a refinement every region between
