@@ -29,7 +29,7 @@ SEXP make_handle(MeshPtr mesh) {
   return handle;
 }
 
-void adopt_mesh(SEXP handle, std::unique_ptr<Mesh> mesh) {
+void adopt_mesh(SEXP handle, MeshPtr mesh) {
   cpp11::sexp held(handle);
   cpp11::safe[R_RegisterCFinalizerEx](handle, release_mesh, TRUE);
   R_SetExternalPtrAddr(handle, mesh.get());

@@ -9,6 +9,8 @@
 
 #include "bindings/handle.h"
 #include "bindings/size_function.h"
+#include "mesh/editing.h"
+#include "mesh/errors.h"
 #include "mesh/state.h"
 
 #include <R_ext/Altrep.h>
@@ -23,13 +25,13 @@ R_altrep_class_t keeper_class;
 // new handle is made.
 SEXP load_into(SEXP handle, SEXP state, SEXP size_fn) {
   bool had_function = false;
-  std::unique_ptr<Mesh> mesh =
+  MeshPtr mesh =
       read_state(RAW(state), static_cast<std::size_t>(Rf_xlength(state)), had_function);
   if (had_function) {
     if (!Rf_isFunction(size_fn)) {
       throw MeshError("the saved mesh lacks the sizing function it was refined with");
     }
-    mesh->criteria.sizing->set_function(r_size_function(size_fn));
+    restore_size_function(*mesh, r_size_function(size_fn));
   }
   if (handle == R_NilValue) return make_handle(std::move(mesh));
   adopt_mesh(handle, std::move(mesh));
@@ -104,7 +106,7 @@ SEXP vora_save_cpp(SEXP handle) {
   const std::vector<unsigned char> bytes = write_state(mesh);
   cpp11::writable::raws state(static_cast<R_xlen_t>(bytes.size()));
   if (!bytes.empty()) std::memcpy(RAW(state), bytes.data(), bytes.size());
-  cpp11::writable::list out({state, r_function_of(mesh.criteria.sizing->fn.get())});
+  cpp11::writable::list out({state, r_function_of(size_function_of(mesh))});
   out.names() = {"state", "size_fn"};
   return out;
 }

@@ -2,6 +2,7 @@
 // building the same mesh from it.
 #include "mesh/state.h"
 
+#include "mesh/mesh.h"
 #include "mesh/state_format.h"
 #include "mesh/storage_access.h"
 
@@ -236,4 +237,12 @@ std::vector<unsigned char> write_state(Mesh& mesh) {
   w.column(mesh.origin_by_id);
   for (const auto& col : mesh.attr_values) w.column(col);
   return w.finish();
+}
+
+const SizeFunction* size_function_of(const Mesh& mesh) {
+  return mesh.criteria.sizing->fn.get();
+}
+
+void restore_size_function(Mesh& mesh, std::unique_ptr<SizeFunction> fn) {
+  mesh.criteria.sizing->set_function(std::move(fn));
 }

@@ -1,7 +1,8 @@
 // The whole state of a mesh as bytes, and a mesh built again from them.
 #pragma once
 
-#include "mesh/mesh.h"  // for Mesh
+#include "mesh/mesh_ref.h"  // for Mesh, MeshPtr
+#include "mesh/sizing.h"    // for SizeFunction
 
 #include <cstddef>
 #include <memory>
@@ -19,5 +20,9 @@ std::vector<unsigned char> write_state(Mesh& mesh);
 // they are not such bytes, come from a newer format, are truncated or damaged.
 // The mesh comes without a sizing function: `had_function` says whether the
 // saved mesh had one, which the caller gives back.
-std::unique_ptr<Mesh> read_state(const unsigned char* data, std::size_t n,
-                                 bool& had_function);
+MeshPtr read_state(const unsigned char* data, std::size_t n, bool& had_function);
+
+// The mesh's sizing function, or null when it has none.
+const SizeFunction* size_function_of(const Mesh& mesh);
+// Gives a mesh read by read_state back its sizing function.
+void restore_size_function(Mesh& mesh, std::unique_ptr<SizeFunction> fn);

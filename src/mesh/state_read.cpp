@@ -2,6 +2,7 @@
 // same free lists and time stamps, then the constraint hierarchy and the ids.
 #include "mesh/state.h"
 
+#include "mesh/mesh.h"
 #include "mesh/state_format.h"
 #include "mesh/storage_access.h"
 
@@ -370,12 +371,11 @@ void Rebuild::ids() {
 
 }  // namespace
 
-std::unique_ptr<Mesh> read_state(const unsigned char* data, std::size_t n,
-                                 bool& had_function) {
+MeshPtr read_state(const unsigned char* data, std::size_t n, bool& had_function) {
   StateReader r(data, n);
   std::vector<std::string> names(r.count(8));
   for (std::string& s : names) s = r.text();
-  auto mesh = std::make_unique<Mesh>(std::move(names));
+  MeshPtr mesh = make_mesh(std::move(names));
   read_settings(r, *mesh, had_function);
   Rebuild rebuild(r, *mesh);
   rebuild.triangulation();

@@ -7,8 +7,8 @@ test_that("the routine table registers the twelve routines first, by symbol only
     "add_points", "add_segments", "attr_names", "cgal_version", "counts", "input_segments",
     "new", "refine", "remove_points", "remove_segments", "step", "tables"), "_cpp"))
   # Among them the routines that save and rebuild meshes.
-  expect_contains(names(routines)[-(1:12)],
-                  paste0("_vorabel_vora_", c("save", "load", "keeper"), "_cpp"))
+  expect_true(all(paste0("_vorabel_vora_", c("save", "load", "keeper"), "_cpp") %in%
+                  names(routines)[-(1:12)]))
   expect_error(.Call("_vorabel_vora_cgal_version_cpp", PACKAGE = "vorabel"))
 })
 
