@@ -18,8 +18,11 @@ CI_CALLS ?= 40
 deps:
 	@bash tools/setup
 
+# Builds the package with its vignette and installs it into R's library.
 install: deps
-	$(DEV) $(R) CMD INSTALL --preclean .
+	rm -rf vorabel_*.tar.gz
+	$(R) CMD build --no-manual .
+	$(DEV) $(R) CMD INSTALL vorabel_*.tar.gz
 
 lib: deps
 	@mkdir -p $(LIB)

@@ -79,9 +79,7 @@ corner_chains <- function(ax, ay, bx, by, cx, cy, o) {
 #' points(d$circumcenters, pch = 20, cex = 0.5)
 #' @export
 vora_dual <- function(mesh, domain = NULL, crs = NULL) {
-  if (!requireNamespace("sf", quietly = TRUE)) {
-    stop("vora_dual() needs the sf package", call. = FALSE)
-  }
+  need_package("sf")
   crs <- output_crs(mesh, crs)
   tb <- domain_tables(mesh, domain)
   v <- tb$vertices
@@ -89,7 +87,7 @@ vora_dual <- function(mesh, domain = NULL, crs = NULL) {
   nt <- nrow(tri)
   o <- circumcenter(v$x[tri[, 1]], v$y[tri[, 1]], v$x[tri[, 2]], v$y[tri[, 2]],
                     v$x[tri[, 3]], v$y[tri[, 3]])
-  cells <- if (nt) dual_rings(v, tri, o) else list()
+  cells <- if (nt) dual_rings(v, tri, o, domain_neighbours(mesh, domain)) else list()
   multi <- any(lengths(cells) > 1)
   geom <- lapply(cells, function(r) {
     if (multi) sf::st_multipolygon(lapply(r, list)) else sf::st_polygon(r)
@@ -101,11 +99,11 @@ vora_dual <- function(mesh, domain = NULL, crs = NULL) {
        circumcenters = data.frame(x = o$x, y = o$y))
 }
 
-# The rings of the cells, as a list per vertex row (named by the row) of
-# closed two-column coordinate matrices, one per fan of corners.
-dual_rings <- function(v, tri, o) {
+# The rings of the cells, from the triangles and their neighbours `nb`, as a
+# list per vertex row (named by the row) of closed two-column coordinate
+# matrices, one per fan of corners.
+dual_rings <- function(v, tri, o, nb) {
   nt <- nrow(tri)
-  nb <- triangle_neighbours(tri, nrow(v))
   # One record per corner: corner k of triangle t is record (k - 1) * nt + t.
   k1 <- rep(1:3, each = nt)
   t <- rep(seq_len(nt), 3)

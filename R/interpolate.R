@@ -63,44 +63,56 @@ vertex_values <- function(attributes, vertices, names) {
 #' vora_locate(m, c(1, 2.5, 5), c(1, 2, 1))
 #' @export
 vora_interpolate <- function(mesh, x, y = NULL, attributes = NULL, domain = NULL) {
-  tb <- domain_tables(mesh, domain)
-  vals <- vertex_values(attributes, tb$vertices, vora_attribute_names(mesh))
+  check_mesh(mesh)
+  vals <- vertex_values(attributes, raw_tables(mesh)$vertices, vora_attribute_names(mesh))
   q <- query_coords(mesh, x, y)
-  b <- barycentric(tb$vertices$x, tb$vertices$y, as.matrix(tb$triangles[1:3]), q$x, q$y)
+  b <- located(mesh, q, domain)
   # Terms of weight 0 are left out, so that a value missing at a vertex
   # reaches only the points whose triangle weights it.
-  w <- b$w
-  w[is.na(w)] <- 0
+  inside <- !is.na(b$triangle)
+  v <- list(b$v0, b$v1, b$v2)
+  w <- list(b$w0, b$w1, b$w2)
+  use <- lapply(w, function(wi) inside & !is.na(wi) & wi != 0)
   out <- lapply(vals, function(z) {
-    val <- rep(NA_real_, length(q$x))
-    inside <- !is.na(b$tri)
     acc <- rep(0, length(q$x))
     for (i in 1:3) {
-      use <- inside & w[, i] != 0
-      acc[use] <- acc[use] + w[use, i] * z[b$v[use, i]]
+      u <- use[[i]]
+      acc[u] <- acc[u] + w[[i]][u] * z[v[[i]][u]]
     }
-    val[inside] <- acc[inside]
-    val
+    acc[!inside] <- NA_real_
+    acc
   })
   structure(out, names = names(vals), class = "data.frame", row.names = c(NA, -length(q$x)))
+}
+
+# The triangle of each query point in the domain and the rows and weights of
+# its corners, located natively on the live triangulation (see
+# vora_interpolate()).
+located <- function(mesh, q, domain) {
+  d <- domain_numbering(mesh, domain)
+  .Call(`_vorabel_vora_locate_cpp`, mesh, d$code, d$rows, q$x, q$y)
 }
 
 #' @rdname vora_interpolate
 #' @export
 vora_basis <- function(mesh, x, y = NULL, domain = NULL) {
-  tb <- domain_tables(mesh, domain)
+  check_mesh(mesh)
   q <- query_coords(mesh, x, y)
-  b <- barycentric(tb$vertices$x, tb$vertices$y, as.matrix(tb$triangles[1:3]), q$x, q$y)
-  nq <- length(q$x)
-  keep <- !is.na(b$w) & b$w != 0
-  Matrix::sparseMatrix(i = rep(seq_len(nq), 3)[keep], j = b$v[keep], x = b$w[keep],
-                       dims = c(nq, nrow(tb$vertices)))
+  d <- domain_numbering(mesh, domain)
+  cols <- .Call(`_vorabel_vora_basis_cpp`, mesh, d$code, d$rows, q$x, q$y)
+  column_matrix(cols, length(q$x))
+}
+
+# A dgCMatrix of n rows from its compressed columns, made as it is: no
+# triplets sorted again.
+column_matrix <- function(cols, n) {
+  cls <- methods::getClass("dgCMatrix", where = asNamespace("Matrix"))
+  methods::new(cls, i = cols$i, p = cols$p, x = cols$x, Dim = c(as.integer(n), length(cols$p) - 1L))
 }
 
 #' @rdname vora_interpolate
 #' @export
 vora_locate <- function(mesh, x, y = NULL, domain = NULL) {
-  tb <- domain_tables(mesh, domain)
-  q <- query_coords(mesh, x, y)
-  locate_points(tb$vertices$x, tb$vertices$y, as.matrix(tb$triangles[1:3]), q$x, q$y)$tri
+  check_mesh(mesh)
+  located(mesh, query_coords(mesh, x, y), domain)$triangle
 }

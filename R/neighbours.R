@@ -25,6 +25,10 @@ triangle_neighbours <- function(tri, nv) {
 
 #' Neighbours of the triangles and vertices of a mesh
 #'
+#' Gives, for every triangle of the domain, the triangles across its three
+#' edges, and for the vertices their adjacency matrix: what finite-volume and
+#' smoothing schemes need to walk the mesh.
+#'
 #' @param mesh A `vora_mesh`.
 #' @param domain Which triangles make the domain (see [vora_tables()]); by
 #'   default those `vora_tables()` reads by default.
@@ -46,17 +50,28 @@ triangle_neighbours <- function(tri, nv) {
 #' Matrix::rowSums(nb$vertices)
 #' @export
 vora_neighbours <- function(mesh, domain = NULL) {
-  tb <- domain_tables(mesh, domain)
-  tri <- as.matrix(tb$triangles[1:3])
-  nv <- nrow(tb$vertices)
-  nb <- triangle_neighbours(tri, nv)
-  from <- c(tri[, 2], tri[, 3], tri[, 1])
-  to <- c(tri[, 3], tri[, 1], tri[, 2])
-  # Every edge once from each side: the directed edges of the triangles, and
-  # the reverses of the boundary edges, which no triangle holds reversed.
-  open <- is.na(as.vector(nb))
-  i <- c(from, to[open])
-  j <- c(to, from[open])
-  adj <- Matrix::sparseMatrix(i = i, j = j, x = rep(1, length(i)), dims = c(nv, nv))
-  list(triangles = data.frame(n0 = nb[, 1], n1 = nb[, 2], n2 = nb[, 3]), vertices = adj)
+  check_mesh(mesh)
+  nb <- domain_adjacency(mesh, domain)
+  list(triangles = data.frame(n0 = nb$n0, n1 = nb$n1, n2 = nb$n2), vertices = nb$vertices)
+}
+
+# The triangle neighbours of a domain, read natively and kept for the mesh's
+# current state; with the vertex adjacency as a dgCMatrix unless `vertices`
+# is FALSE.
+domain_adjacency <- function(mesh, domain, vertices = TRUE) {
+  d <- domain_numbering(mesh, domain)
+  key <- paste0("adjacency:", if (is.null(domain)) mesh_domain(mesh) else domain, ":", vertices)
+  cached(mesh, key, {
+    nb <- .Call(`_vorabel_vora_neighbours_cpp`, mesh, d$code, d$rows, as.integer(vertices))
+    if (vertices) {
+      nb$vertices <- column_matrix(nb$vertices, length(nb$vertices$p) - 1L)
+    }
+    nb
+  })
+}
+
+# The neighbours of a domain's triangles as a matrix like triangle_neighbours().
+domain_neighbours <- function(mesh, domain) {
+  nb <- domain_adjacency(mesh, domain, vertices = FALSE)
+  matrix(c(nb$n0, nb$n1, nb$n2), ncol = 3)
 }

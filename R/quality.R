@@ -10,14 +10,19 @@ corner_angle <- function(px, py, qx, qy, rx, ry) {
 
 #' Quality of the triangles of a mesh
 #'
+#' Measures the shape and size of every triangle of the domain: its angles,
+#' area, longest edge and radius-edge ratio, the measures that refinement
+#' works on.
+#'
 #' @param mesh A `vora_mesh`.
 #' @param domain Which triangles (see [vora_tables()]); by default those
 #'   `vora_tables()` reads by default.
 #' @return A data frame of class `vora_quality` with one row per row of
 #'   `vora_tables(mesh, domain)$triangles`: `min_angle` and `max_angle`
 #'   (degrees), `area`, `longest_edge` and `radius_edge`, the circumradius
-#'   over the shortest edge (\eqn{1/\sqrt{3}} for an equilateral triangle;
-#'   a minimum angle \eqn{\alpha} bounds it by \eqn{1 / (2 \sin\alpha)}).
+#'   over the shortest edge (\eqn{1/\sqrt{3}}{1/sqrt(3)} for an equilateral
+#'   triangle; a minimum angle \eqn{\alpha}{alpha} bounds it by
+#'   \eqn{1 / (2 \sin\alpha)}{1 / (2 sin(alpha))}).
 #'   `hist()` on it draws the distribution of an angle.
 #' @examples
 #' m <- vora_mesh()
@@ -27,7 +32,11 @@ corner_angle <- function(px, py, qx, qy, rx, ry) {
 #' summary(q$min_angle)
 #' hist(q)
 #' @export
-vora_quality <- function(mesh, domain = NULL) quality_of(domain_tables(mesh, domain))
+vora_quality <- function(mesh, domain = NULL) {
+  check_mesh(mesh)
+  domain <- if (is.null(domain)) mesh_domain(mesh) else resolve_domain(mesh, domain)
+  cached(mesh, paste0("quality:", domain), quality_of(vora_tables(mesh, domain)))
+}
 
 # The quality measures of the triangles of tables read from a mesh.
 quality_of <- function(tb) {

@@ -35,6 +35,15 @@ const R_CallMethodDef call_methods[] = {
     // The package's own routines, after the twelve of the mesh library.
     {"_vorabel_vora_merge_points_cpp", routine(&_vorabel_vora_merge_points_cpp), 3},
     {"_vorabel_vora_face_regions_cpp", routine(&_vorabel_vora_face_regions_cpp), 3},
+    {"_vorabel_vora_engine_state_cpp", routine(&_vorabel_vora_engine_state_cpp), 2},
+    {"_vorabel_vora_fem_cpp", routine(&_vorabel_vora_fem_cpp), 6},
+    {"_vorabel_vora_refine_sized_cpp", routine(&_vorabel_vora_refine_sized_cpp), 17},
+    {"_vorabel_vora_conform_cpp", routine(&_vorabel_vora_conform_cpp), 2},
+    // The package's own readers, after the twelve.
+    {"_vorabel_vora_edits_cpp", routine(&_vorabel_vora_edits_cpp), 1},
+    {"_vorabel_vora_locate_cpp", routine(&_vorabel_vora_locate_cpp), 5},
+    {"_vorabel_vora_basis_cpp", routine(&_vorabel_vora_basis_cpp), 5},
+    {"_vorabel_vora_neighbours_cpp", routine(&_vorabel_vora_neighbours_cpp), 4},
     // Saving and copying meshes.
     {"_vorabel_vora_save_cpp", routine(&_vorabel_vora_save_cpp), 1},
     {"_vorabel_vora_load_cpp", routine(&_vorabel_vora_load_cpp), 2},

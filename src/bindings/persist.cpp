@@ -9,8 +9,8 @@
 
 #include "bindings/handle.h"
 #include "bindings/size_function.h"
-#include "mesh/editing.h"
-#include "mesh/errors.h"
+#include "mesh/editing.h"  // for ensure_editable
+#include "mesh/errors.h"   // for MeshError
 #include "mesh/state.h"
 
 #include <R_ext/Altrep.h>

@@ -13,6 +13,7 @@
 #include "output/region_table.h"
 #include "output/tables.h"
 #include "refine/driver.h"
+#include "refine/engine_state.h"
 #include "refine/interrupt.h"
 
 #include <CGAL/version.h>
@@ -33,6 +34,7 @@ std::vector<double> copy_of(const cpp11::doubles& v) {
 SEXP vora_add_points_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y,
                          DoubleMatrix PA) {
   Mesh& mesh = resolve_handle(handle);
+  EditScope edit(mesh);
   MatrixView pa{doubles_of(PA.data), PA.nrow, PA.ncol};
   return integer_column(
       add_points(mesh, doubles_of(x), x.size(), doubles_of(y), y.size(), pa));
@@ -40,6 +42,7 @@ SEXP vora_add_points_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y,
 
 SEXP vora_add_segments_cpp(SEXP handle, cpp11::integers from, cpp11::integers to) {
   Mesh& mesh = resolve_handle(handle);
+  EditScope edit(mesh);
   return integer_column(
       add_segments(mesh, ints_of(from), from.size(), ints_of(to), to.size()));
 }
@@ -71,6 +74,7 @@ int vora_refine_cpp(SEXP handle, double min_angle, double max_area, double min_e
                     cpp11::doubles grid_z, int domain_mode, cpp11::doubles seed_x,
                     cpp11::doubles seed_y, double steps) {
   Mesh& mesh = resolve_handle(handle);
+  EditScope edit(mesh);
   RefineRequest request{min_angle,
                         max_area,
                         min_edge,
@@ -89,17 +93,22 @@ int vora_refine_cpp(SEXP handle, double min_angle, double max_area, double min_e
 }
 
 int vora_remove_points_cpp(SEXP handle, cpp11::integers ids) {
-  return remove_points(resolve_handle(handle), ints_of(ids), ids.size());
+  Mesh& mesh = resolve_handle(handle);
+  EditScope edit(mesh);
+  return remove_points(mesh, ints_of(ids), ids.size());
 }
 
 int vora_remove_segments_cpp(SEXP handle, cpp11::integers from, cpp11::integers to,
                              cpp11::integers ids) {
-  return remove_segments(resolve_handle(handle), ints_of(from), from.size(), ints_of(to),
-                         to.size(), ints_of(ids), ids.size());
+  Mesh& mesh = resolve_handle(handle);
+  EditScope edit(mesh);
+  return remove_segments(mesh, ints_of(from), from.size(), ints_of(to), to.size(),
+                         ints_of(ids), ids.size());
 }
 
 int vora_step_cpp(SEXP handle, int steps) {
   Mesh& mesh = resolve_handle(handle);
+  EditScope edit(mesh);
   InterruptScope interrupts(check_r_interrupt);
   return step(mesh, steps, progress_of(handle));
 }
@@ -112,4 +121,8 @@ SEXP vora_face_regions_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y) {
   Mesh& mesh = resolve_handle(handle);
   return region_table(mesh, doubles_of(x), doubles_of(y),
                       static_cast<std::size_t>(std::min(x.size(), y.size())));
+}
+
+SEXP vora_engine_state_cpp(SEXP handle, int bounds) {
+  return engine_state(resolve_handle(handle), bounds != 0 && bounds != NA_INTEGER);
 }

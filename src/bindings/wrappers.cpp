@@ -2,6 +2,7 @@
 #include "cpp11/as.hpp"            // for cpp11::as_cpp, cpp11::as_sexp
 #include "cpp11/declarations.hpp"  // for BEGIN_CPP11, END_CPP11
 
+#include "bindings/reader_routines.h"
 #include "bindings/routines.h"
 #include "bindings/wrappers.h"
 
@@ -126,6 +127,48 @@ SEXP _vorabel_vora_face_regions_cpp(SEXP handle, SEXP x, SEXP y) {
   cpp11::doubles yv(y);
   cpp11::doubles xv(x);
   return vora_face_regions_cpp(handle, xv, yv);
+  END_CPP11
+}
+
+SEXP _vorabel_vora_engine_state_cpp(SEXP handle, SEXP bounds) {
+  BEGIN_CPP11
+  const int b = cpp11::as_cpp<int>(bounds);
+  return vora_engine_state_cpp(handle, b);
+  END_CPP11
+}
+
+SEXP _vorabel_vora_edits_cpp(SEXP handle) {
+  BEGIN_CPP11
+  return cpp11::safe[Rf_ScalarReal](vora_edits_cpp(handle));
+  END_CPP11
+}
+
+SEXP _vorabel_vora_locate_cpp(SEXP handle, SEXP which, SEXP rows, SEXP x, SEXP y) {
+  BEGIN_CPP11
+  cpp11::doubles yv(y);
+  cpp11::doubles xv(x);
+  cpp11::integers rv(rows);
+  const int w = cpp11::as_cpp<int>(which);
+  return vora_locate_cpp(handle, w, rv, xv, yv);
+  END_CPP11
+}
+
+SEXP _vorabel_vora_basis_cpp(SEXP handle, SEXP which, SEXP rows, SEXP x, SEXP y) {
+  BEGIN_CPP11
+  cpp11::doubles yv(y);
+  cpp11::doubles xv(x);
+  cpp11::integers rv(rows);
+  const int w = cpp11::as_cpp<int>(which);
+  return vora_basis_cpp(handle, w, rv, xv, yv);
+  END_CPP11
+}
+
+SEXP _vorabel_vora_neighbours_cpp(SEXP handle, SEXP which, SEXP rows, SEXP vertices) {
+  BEGIN_CPP11
+  const int v = cpp11::as_cpp<int>(vertices);
+  cpp11::integers rv(rows);
+  const int w = cpp11::as_cpp<int>(which);
+  return vora_neighbours_cpp(handle, w, rv, v);
   END_CPP11
 }
 

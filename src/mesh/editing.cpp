@@ -8,3 +8,12 @@ void ensure_editable(const Mesh& mesh) {
 }
 
 void drop_mesher(Mesh& mesh) { mesh.mesher.reset(); }
+
+void note_edit(Mesh& mesh) {
+  ++mesh.edits;
+  mesh.reader_cache.reset();
+}
+
+EditScope::EditScope(Mesh& mesh) : mesh_(mesh) { note_edit(mesh_); }
+
+EditScope::~EditScope() { note_edit(mesh_); }

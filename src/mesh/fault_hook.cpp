@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
 long countdown = 0;  // changes left before the fault; 0 = no fault armed
 bool damage = false;
+bool long_message = false;
+bool unknown = false;
 
 }  // namespace
 
@@ -21,6 +24,8 @@ void arm_test_fault() {
   if (n < 1) return;
   countdown = n;
   damage = std::strcmp(end, ":break") == 0;
+  long_message = std::strcmp(end, ":long") == 0;
+  unknown = std::strcmp(end, ":unknown") == 0;
 }
 
 void test_fault_point(Mesh& mesh) {
@@ -31,6 +36,11 @@ void test_fault_point(Mesh& mesh) {
     f->set_vertex(0, f->vertex(1));
     f->set_vertex(1, v0);
   }
+  // Failures whose reporting the wrappers shape: a message longer than they
+  // pass on, and an exception that is no std::exception.
+  if (unknown) throw 0;
+  if (long_message)
+    throw std::logic_error("forced failure (test hook)" + std::string(9000, '.'));
   throw std::logic_error("forced failure (test hook)");
 }
 

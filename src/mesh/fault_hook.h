@@ -7,7 +7,9 @@
 // at the start of a routine that changes the mesh. "N" makes the Nth
 // triangulation change of that routine fail before it starts, as a CGAL
 // failure would; "N:break" first damages the triangulation (one face turned
-// clockwise), as a failure in the middle of a change could. Unset, empty or
+// clockwise), as a failure in the middle of a change could; "N:long" fails
+// with a message of 9026 characters, "N:unknown" throws something that is no
+// std::exception. Unset, empty or
 // not a positive number: no fault. The package's tests use it to reach the
 // failure paths; nothing else reads it.
 void arm_test_fault();

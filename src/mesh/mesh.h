@@ -54,6 +54,12 @@ struct Mesh {
   bool locked = false;
   std::size_t removed_ids = 0;  // slots of vertex_by_id emptied by removals
   std::unique_ptr<Engine> mesher;
+  // Advanced by every call that may change the mesh (note_edit), so that
+  // what readers derive can be kept for as long as it stays the same.
+  std::uint64_t edits = 0;
+  // What the readers derived from the current state (their own type), or
+  // null; dropped by note_edit.
+  std::shared_ptr<void> reader_cache;
 
   explicit Mesh(std::vector<std::string> names);
   Mesh(const Mesh&) = delete;

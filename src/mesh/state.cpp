@@ -2,7 +2,8 @@
 // building the same mesh from it.
 #include "mesh/state.h"
 
-#include "mesh/mesh.h"
+#include "mesh/mesh.h"  // for Mesh
+
 #include "mesh/state_format.h"
 #include "mesh/storage_access.h"
 
@@ -132,6 +133,9 @@ std::vector<unsigned char> write_state(Mesh& mesh) {
   w.put<std::uint8_t>(mesh.budget_hit);
   w.put<std::uint8_t>(mesh.stalled);
   w.put<std::uint64_t>(mesh.removed_ids);
+  // What the R layer keeps for a mesh is tied to its edit count, and travels
+  // with the mesh.
+  w.put<std::uint64_t>(mesh.edits);
 
   Triangulation& t = mesh.cdt;
   auto& vs = t.tds().vertices();
@@ -241,8 +245,4 @@ std::vector<unsigned char> write_state(Mesh& mesh) {
 
 const SizeFunction* size_function_of(const Mesh& mesh) {
   return mesh.criteria.sizing->fn.get();
-}
-
-void restore_size_function(Mesh& mesh, std::unique_ptr<SizeFunction> fn) {
-  mesh.criteria.sizing->set_function(std::move(fn));
 }

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "mesh/mesh_ref.h"  // for Mesh, MeshPtr
-#include "mesh/sizing.h"    // for SizeFunction
+
+class SizeFunction;
 
 #include <cstddef>
 #include <memory>
@@ -22,7 +23,8 @@ std::vector<unsigned char> write_state(Mesh& mesh);
 // saved mesh had one, which the caller gives back.
 MeshPtr read_state(const unsigned char* data, std::size_t n, bool& had_function);
 
-// The mesh's sizing function, or null when it has none.
+// The sizing function a mesh was last refined with, or null.
 const SizeFunction* size_function_of(const Mesh& mesh);
-// Gives a mesh read by read_state back its sizing function.
+
+// Gives a mesh read by read_state the sizing function it was saved with.
 void restore_size_function(Mesh& mesh, std::unique_ptr<SizeFunction> fn);

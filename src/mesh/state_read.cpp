@@ -2,7 +2,8 @@
 // same free lists and time stamps, then the constraint hierarchy and the ids.
 #include "mesh/state.h"
 
-#include "mesh/mesh.h"
+#include "mesh/mesh.h"  // for Mesh
+
 #include "mesh/state_format.h"
 #include "mesh/storage_access.h"
 
@@ -123,6 +124,7 @@ void read_settings(StateReader& r, Mesh& mesh, bool& had_function) {
   mesh.budget_hit = read_flag(r);
   mesh.stalled = read_flag(r);
   mesh.removed_ids = r.get<std::uint64_t>();
+  mesh.edits = r.get<std::uint64_t>();
 }
 
 // The neighbours of the faces of a two-dimensional triangulation, from the
@@ -383,4 +385,8 @@ MeshPtr read_state(const unsigned char* data, std::size_t n, bool& had_function)
   rebuild.ids();
   r.done();
   return mesh;
+}
+
+void restore_size_function(Mesh& mesh, std::unique_ptr<SizeFunction> fn) {
+  mesh.criteria.sizing->set_function(std::move(fn));
 }

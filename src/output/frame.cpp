@@ -47,3 +47,15 @@ cpp11::sexp make_data_frame(
   cpp11::safe[Rf_setAttrib](out, R_ClassSymbol, cls);
   return out;
 }
+
+ColumnArrays column_arrays(std::vector<std::int64_t> count) {
+  for (std::size_t j = 1; j < count.size(); ++j) count[j] += count[j - 1];
+  const R_xlen_t nnz = static_cast<R_xlen_t>(count.back());
+  cpp11::sexp p =
+      cpp11::safe[Rf_allocVector](INTSXP, static_cast<R_xlen_t>(count.size()));
+  cpp11::sexp rows = cpp11::safe[Rf_allocVector](INTSXP, nnz);
+  cpp11::sexp vals = cpp11::safe[Rf_allocVector](REALSXP, nnz);
+  std::copy(count.begin(), count.end(), INTEGER(p));
+  cpp11::sexp list = make_named_list({{"i", rows}, {"p", p}, {"x", vals}});
+  return ColumnArrays{list, INTEGER(rows), REAL(vals), std::move(count)};
+}

@@ -21,3 +21,15 @@ cpp11::sexp make_data_frame(const std::vector<std::pair<std::string, cpp11::sexp
 // A list of the named elements, carrying only its names.
 cpp11::sexp make_named_list(
     const std::vector<std::pair<std::string, cpp11::sexp>>& items);
+
+// The R vectors of a double matrix compressed by column, allocated from the
+// entry counts of its columns: `count[j]` entries in column j, j from 1 (entry
+// 0 unused). `next[j - 1]` is where column j's next entry goes; `rows` and
+// `vals` are filled through it, and `list` holds "i", "p" and "x".
+struct ColumnArrays {
+  cpp11::sexp list;
+  int* rows;
+  double* vals;
+  std::vector<std::int64_t> next;
+};
+ColumnArrays column_arrays(std::vector<std::int64_t> count);

@@ -4,6 +4,7 @@
 #include "mesh/domain.h"
 #include "mesh/mesh.h"
 #include "output/frame.h"
+#include "output/rows.h"
 
 #include <climits>
 #include <memory>
@@ -12,24 +13,6 @@
 #include <vector>
 
 namespace {
-
-// Rows of the vertices table by id: entry k is the row of id k, 0 when id k
-// has no live vertex. Without removed vertices every row is its id.
-struct Rows {
-  std::vector<std::int32_t> of_id;
-  bool identity;
-  // The row of a vertex; 0 for a vertex without an id, or whose id has no
-  // live slot. The tables refuse such a vertex rather than point at row 0.
-  std::int32_t operator()(Vertex_handle v) const {
-    const auto id = static_cast<std::uint32_t>(v->info().id);
-    if (id >= of_id.size()) return 0;
-    return identity ? static_cast<std::int32_t>(id) : of_id[id];
-  }
-};
-
-[[noreturn]] void fail_vertex_without_id() {
-  throw std::runtime_error("the mesh has a vertex without an id");
-}
 
 // How many items ahead of a pass in memory order the records that they point
 // to are requested: those reads are cache misses, and requested early they
@@ -237,12 +220,8 @@ cpp11::sexp segments_table(const Mesh& mesh, const ConstrainedEdges& edges,
 }  // namespace
 
 cpp11::sexp mesh_tables(Mesh& mesh, std::int32_t which) {
-  Rows rows{std::vector<std::int32_t>(mesh.vertex_by_id.size() + 1, 0), false};
-  int n = 0;
-  for (std::size_t k = 1; k <= mesh.vertex_by_id.size(); ++k) {
-    if (mesh.vertex_by_id[k - 1] != Vertex_handle()) rows.of_id[k] = ++n;
-  }
-  rows.identity = static_cast<std::size_t>(n) == mesh.vertex_by_id.size();
+  const Rows rows = vertex_rows(mesh);
+  const int n = rows.count;
   cpp11::sexp vertices = vertices_table(mesh, rows, n);
   const Triangulation& cdt = mesh.cdt;
   std::vector<FaceEdge> constrained;

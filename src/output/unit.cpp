@@ -7,3 +7,7 @@
 #include "output/tables.cpp"
 #include "output/counts.cpp"
 #include "output/region_table.cpp"
+#include "output/rows.cpp"
+#include "output/domain_index.cpp"
+#include "output/locate.cpp"
+#include "output/adjacency.cpp"

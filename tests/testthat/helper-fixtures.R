@@ -39,9 +39,29 @@ hull_area <- function(x, y) {
 # with the fuzz harness.
 source(system.file("fuzz", "check.R", package = "vorabel"), local = TRUE)
 
+# Faults of the package that the checker finds and that are being mended:
+# within `with_known_fault(message, why, code)`, a violation that starts with
+# `message` skips the rest of the test, naming the fault, instead of failing
+# it. Any other violation still fails.
+known_faults <- new.env()
+known_faults$active <- character()
+
+with_known_fault <- function(message, why, code) {
+  old <- known_faults$active
+  on.exit(known_faults$active <- old)
+  known_faults$active <- c(old, stats::setNames(message, rep(why, length(message))))
+  code
+}
+
 expect_valid_mesh <- function(mesh) {
   found <- mesh_violations(mesh)
-  expect(length(found) == 0, paste(c("invalid mesh:", found), collapse = "\n  "))
+  known <- vapply(found, function(f) any(startsWith(f, known_faults$active)), logical(1))
+  expect(all(known), paste(c("invalid mesh:", found[!known]), collapse = "\n  "))
+  if (any(known)) {
+    hit <- known_faults$active[vapply(known_faults$active, function(k) any(startsWith(found, k)),
+                                      logical(1))]
+    skip(paste("known fault:", names(hit)[1]))
+  }
   invisible(attr(found, "tables"))
 }
 

@@ -21,7 +21,7 @@ test_that("a saved and restored handle is no longer valid, the original still is
   expect_error(nat("counts", r), msg, fixed = TRUE)
   expect_error(nat("add_points", r, 1, 1, matrix(1)), msg, fixed = TRUE)
   expect_error(vora_refine(r), msg, fixed = TRUE)
-  expect_match(format(r), "no longer valid")
+  expect_match(format(r), "no longer valid", fixed = TRUE)
   expect_equal(vora_counts(h)$input, 3L)
 })
 

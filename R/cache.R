@@ -1,0 +1,38 @@
+# What readers derive from a mesh (tables per domain, location and adjacency
+# indexes, quality), kept for the mesh's current state and dropped when it
+# changes.
+
+# The environment of what is kept for the mesh as it is now. It is emptied
+# when the mesh's edit count (advanced natively by every call that may change
+# the mesh, failed ones included) or an attribute of the handle (the domain,
+# the hole seeds, the regions, the CRS, ...) differs from when it was filled.
+reader_cache <- function(mesh) {
+  env <- attr(mesh, "vora_cache", exact = TRUE)
+  if (!is.environment(env)) {
+    env <- new.env(parent = emptyenv())
+    # A handle is never copied, so the attribute is set on the one mesh.
+    attr(mesh, "vora_cache") <- env
+  }
+  state <- list(edits = .Call(`_vorabel_vora_edits_cpp`, mesh), attributes = reader_state(mesh))
+  if (!identical(env$.state, state)) {
+    rm(list = ls(env, all.names = TRUE), envir = env)
+    env$.state <- state
+  }
+  env
+}
+
+# The attributes of the handle that readers may depend on.
+reader_state <- function(mesh) {
+  a <- attributes(mesh)
+  a[c("vora_cache", "vorabel_progress")] <- NULL
+  a
+}
+
+# The value kept under `key` for the mesh's current state; `make` is
+# evaluated only when none is kept.
+cached <- function(mesh, key, make) {
+  env <- reader_cache(mesh)
+  if (exists(key, envir = env, inherits = FALSE)) return(get(key, envir = env))
+  assign(key, make, envir = env)
+  get(key, envir = env)
+}

@@ -1,0 +1,44 @@
+// Each reader routine: resolve the handle, read through the domain index.
+#include "bindings/reader_routines.h"
+
+#include "bindings/handle.h"
+#include "output/adjacency.h"
+#include "output/locate.h"
+
+namespace {
+
+RowMap row_map(const cpp11::integers& rows) {
+  return RowMap{INTEGER(static_cast<SEXP>(rows)), static_cast<std::size_t>(rows.size())};
+}
+
+std::vector<Located> located_points(Mesh& mesh, int which, const cpp11::integers& rows,
+                                    const cpp11::doubles& x, const cpp11::doubles& y) {
+  DomainIndex& index = domain_index(mesh, which);
+  const std::size_t n = static_cast<std::size_t>(std::min(x.size(), y.size()));
+  return locate_points(mesh, index, row_map(rows), REAL(static_cast<SEXP>(x)),
+                       REAL(static_cast<SEXP>(y)), n);
+}
+
+}  // namespace
+
+double vora_edits_cpp(SEXP handle) {
+  return static_cast<double>(resolve_handle(handle).edits);
+}
+
+SEXP vora_locate_cpp(SEXP handle, int which, cpp11::integers rows, cpp11::doubles x,
+                     cpp11::doubles y) {
+  Mesh& mesh = resolve_handle(handle);
+  return located_list(located_points(mesh, which, rows, x, y));
+}
+
+SEXP vora_basis_cpp(SEXP handle, int which, cpp11::integers rows, cpp11::doubles x,
+                    cpp11::doubles y) {
+  Mesh& mesh = resolve_handle(handle);
+  const std::vector<Located> located = located_points(mesh, which, rows, x, y);
+  return basis_columns(located, domain_index(mesh, which).vertices.count);
+}
+
+SEXP vora_neighbours_cpp(SEXP handle, int which, cpp11::integers rows, int vertices) {
+  Mesh& mesh = resolve_handle(handle);
+  return domain_adjacency(domain_index(mesh, which), row_map(rows), vertices != 0);
+}

@@ -1,0 +1,19 @@
+// The package's own routines beyond the twelve: reading a mesh through what
+// is kept of its current state.
+#pragma once
+
+#include "cpp11/doubles.hpp"   // for cpp11::doubles
+#include "cpp11/integers.hpp"  // for cpp11::integers
+
+// The mesh's edit count, which changes with every call that may change it.
+double vora_edits_cpp(SEXP handle);
+// The triangle and weights of each point in the domain of rule `which`,
+// narrowed by the row map `rows` (empty: every row).
+SEXP vora_locate_cpp(SEXP handle, int which, cpp11::integers rows, cpp11::doubles x,
+                     cpp11::doubles y);
+// The weights of the points as the columns of a sparse matrix.
+SEXP vora_basis_cpp(SEXP handle, int which, cpp11::integers rows, cpp11::doubles x,
+                    cpp11::doubles y);
+// The triangle neighbours of the domain, with the vertex adjacency when
+// `vertices` is nonzero.
+SEXP vora_neighbours_cpp(SEXP handle, int which, cpp11::integers rows, int vertices);
