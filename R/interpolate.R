@@ -106,7 +106,8 @@ vora_basis <- function(mesh, x, y = NULL, domain = NULL) {
 # A dgCMatrix of n rows from its compressed columns, made as it is: no
 # triplets sorted again.
 column_matrix <- function(cols, n) {
-  cls <- methods::getClass("dgCMatrix", where = asNamespace("Matrix"))
+  # The class is Matrix's, found in its namespace (which this loads).
+  cls <- methods::getClass("dgCMatrix", where = environment(Matrix::Matrix))
   methods::new(cls, i = cols$i, p = cols$p, x = cols$x, Dim = c(as.integer(n), length(cols$p) - 1L))
 }
 
