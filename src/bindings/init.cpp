@@ -39,6 +39,7 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_locate_cpp", routine(&_vorabel_vora_locate_cpp), 5},
     {"_vorabel_vora_basis_cpp", routine(&_vorabel_vora_basis_cpp), 5},
     {"_vorabel_vora_neighbours_cpp", routine(&_vorabel_vora_neighbours_cpp), 4},
+    {"_vorabel_vora_interpolate_cpp", routine(&_vorabel_vora_interpolate_cpp), 6},
     {nullptr, nullptr, 0}};
 
 }  // namespace
