@@ -49,6 +49,7 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_save_cpp", routine(&_vorabel_vora_save_cpp), 1},
     {"_vorabel_vora_load_cpp", routine(&_vorabel_vora_load_cpp), 2},
     {"_vorabel_vora_keeper_cpp", routine(&_vorabel_vora_keeper_cpp), 1},
+    {"_vorabel_vora_interpolate_cpp", routine(&_vorabel_vora_interpolate_cpp), 6},
     {nullptr, nullptr, 0}};
 
 }  // namespace

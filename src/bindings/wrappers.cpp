@@ -182,4 +182,16 @@ SEXP _vorabel_vora_neighbours_cpp(SEXP handle, SEXP which, SEXP rows, SEXP verti
   END_CPP11
 }
 
+SEXP _vorabel_vora_interpolate_cpp(SEXP handle, SEXP which, SEXP rows, SEXP x, SEXP y,
+                                   SEXP values) {
+  BEGIN_CPP11
+  cpp11::list vv(values);
+  cpp11::doubles yv(y);
+  cpp11::doubles xv(x);
+  cpp11::integers rv(rows);
+  const int w = cpp11::as_cpp<int>(which);
+  return vora_interpolate_cpp(handle, w, rv, xv, yv, vv);
+  END_CPP11
+}
+
 }  // extern "C"
