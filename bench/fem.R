@@ -19,7 +19,7 @@ for (n in c(2e4, 2e5)) {
   set.seed(1)
   pts <- data.frame(x = runif(n), y = runif(n))
   # An edge bound that gives about 1e5 (1e6) triangles with the extension.
-  h <- if (n < 1e5) 0.0045 else 0.00145
+  h <- if (n < 1e5) 0.0072 else 0.00228
   t_mesh <- time(m <- vora_triangulate(NULL, points = pts, max_edge = c(h, 4 * h),
                                         offset = 0.1, cutoff = h / 5))
   t_basis <- time(A <- vora_basis(m, pts$x, pts$y))
