@@ -272,9 +272,10 @@ faces_holding <- function(v, tr, x, y) {
 }
 
 # The faces (rows of `tr`, all finite faces) of the domain that the engine
-# refines. With seeds: every face but the regions that hold a seed and the
-# region the outside reaches, regions being bounded by every constrained edge,
-# hull constraints included. Without: the faces the rule selects by their
+# refines. With seeds: every face but the regions that hold a seed, the
+# region the outside reaches and the faces outside the hull constraints (which
+# no reader shows), regions being bounded by every constrained edge, hull
+# constraints included. Without: the faces the rule selects by their
 # depth; no face at depth 0 or more is then reachable from the outside
 # without crossing an input segment or a hull constraint, and the faces
 # outside the hull constraints (depth -1) are refined only once a run has
@@ -296,7 +297,7 @@ engine_domain <- function(v, tr, nb, constrained, rule, any_segment, sx, sy) {
     if (length(h) > 1 && !all(flood_faces(nb$across, open, h[1])[h])) return(NULL)
     start <- c(start, h)
   }
-  !flood_faces(nb$across, open, c(start, outside))
+  !flood_faces(nb$across, open, c(start, outside)) & d >= 0
 }
 
 origin_names <- c("input", "crossing", "steiner")
@@ -397,7 +398,8 @@ check_tiling <- function(v, tr) {
   bad(all(tr$v0 != tr$v1 & tr$v1 != tr$v2 & tr$v2 != tr$v0), "triangle with a repeated vertex")
   o <- exact_orientation(v$x[tr$v0], v$y[tr$v0], v$x[tr$v1], v$y[tr$v1], v$x[tr$v2], v$y[tr$v2])
   bad(!anyNA(o), "orientation undecided (gmp missing)")
-  bad(all(o > 0, na.rm = TRUE), sprintf("%d triangles clockwise or flat", sum(o <= 0, na.rm = TRUE)))
+  bad(all(o > 0, na.rm = TRUE),
+      sprintf("%d triangles clockwise or flat", sum(o <= 0, na.rm = TRUE)))
   from <- c(tr$v0, tr$v1, tr$v2)
   to <- c(tr$v1, tr$v2, tr$v0)
   bad(!anyDuplicated(pair_key(from, to, nv)), "a directed edge shared by two triangles")

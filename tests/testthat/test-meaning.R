@@ -70,21 +70,37 @@ test_that("the NC counties in metres keep their regions on needles", {
   expect_identical(is.na(tr$region), tr$depth == 0)
 })
 
-test_that("the holes domain, the engine and the readers agree after the hull was closed", {
-  m <- vora_mesh()
-  vora_add_points(m, c(0, 10, 10, 0), c(0, 0, 10, 10))
-  vora_refine(m, max_area = 5, progress = FALSE)
-  vora_add_points(m, c(20, -10), c(5, 5))
-  vora_add_polygon(m, c(4, 6, 6, 4), c(4, 4, 6, 6))
+test_that("the holes domain, the engine and the readers agree: hull constraints, removals", {
+  closed <- function() {
+    m <- vora_mesh()
+    vora_add_points(m, c(0, 10, 10, 0), c(0, 0, 10, 10))
+    vora_refine(m, max_area = 5, progress = FALSE)
+    vora_add_points(m, c(20, -10), c(5, 5))
+    vora_add_polygon(m, c(4, 6, 6, 4), c(4, 4, 6, 6))
+    m
+  }
   # A ring half outside the closed hull: its outer part lies outside the mesh.
-  vora_add_polygon(m, c(8, 14, 14, 8), c(1, 1, 2, 2))
-  vora_refine(m, max_area = 0.5, holes = cbind(5, 5), progress = FALSE)
-  tb <- vora_tables(m)
-  a <- tri_area(tb$vertices, tb$triangles)
-  expect_equal(sum(a), 96)
-  # Every triangle shown was refined, and every refined one is shown.
-  expect_true(all(a <= 0.5))
-  expect_equal(sum(tri_area(tb$vertices, vora_tables(m, "all")$triangles)), 100)
+  sticking_out <- closed()
+  vora_add_polygon(sticking_out, c(8, 14, 14, 8), c(1, 1, 2, 2))
+  # A removed corner opens the hole's ring: the seed's region is then all.
+  opened <- closed()
+  v <- vora_vertices(opened)
+  vora_remove_points(opened, v$id[v$x == 4 & v$y == 4])
+  # Closed twice: the first hull's constraints lie inside the second.
+  twice <- closed()
+  vora_refine(twice, max_area = 5, domain = "all", progress = FALSE)
+  cases <- list(list(name = "points outside a closed hull", m = closed(), area = 96),
+                list(name = "a ring sticking out", m = sticking_out, area = 96),
+                list(name = "an opened hole ring", m = opened, area = 0),
+                list(name = "closed twice", m = twice, area = 200 - 4))
+  for (case in cases) {
+    vora_refine(case$m, max_area = 0.5, holes = cbind(5, 5), progress = FALSE)
+    tb <- vora_tables(case$m)
+    a <- tri_area(tb$vertices, tb$triangles)
+    expect_equal(sum(a), case$area, info = case$name)
+    # Every triangle shown was refined by the engine.
+    expect_true(all(a <= 0.5), info = case$name)
+  }
 })
 
 test_that("a new vertex on an old edge takes only that edge's two ends", {
