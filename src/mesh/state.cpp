@@ -240,4 +240,6 @@ std::vector<unsigned char> write_state(Mesh& mesh) {
   return w.finish();
 }
 
-const SizeFunction* size_function_of(const Mesh& mesh) { return mesh.criteria.sizing->fn.get(); }
+const SizeFunction* size_function_of(const Mesh& mesh) {
+  return mesh.criteria.sizing->fn.get();
+}

@@ -83,7 +83,7 @@ readings <- function(m) {
   a <- attributes(m)
   list(all = vora_tables(m, "all"), domain = vora_tables(m), counts = vora_counts(m),
        segments = vora_input_segments(m), names = vora_attribute_names(m),
-       attributes = a[setdiff(names(a), "vora_keeper")])
+       attributes = a[setdiff(names(a), c("vora_keeper", "vora_cache"))])
 }
 
 # A sequence of later calls, each result (or failure) recorded.
@@ -235,4 +235,18 @@ test_that("a mesh goes to a mirai daemon, is edited there and comes back", {
   local <- vora_copy(local)
   expect_identical(readings(back), readings(local))
   expect_valid_mesh(back)
+})
+
+test_that("a copied or reloaded mesh never reads the original's kept tables", {
+  m <- vora_mesh()
+  vora_add_points(m, c(0, 1, 0), c(0, 0, 1))
+  expect_equal(nrow(vora_tables(m, "all")$vertices), 3)
+  copies <- list(copy = vora_copy(m), reloaded = unserialize(serialize(m, NULL)))
+  for (name in names(copies)) {
+    back <- copies[[name]]
+    # As many edits as the original had: its kept tables must not be taken.
+    vora_add_points(back, 1, 1)
+    expect_equal(nrow(vora_tables(back, "all")$vertices), 4, info = name)
+    expect_equal(nrow(vora_tables(m, "all")$vertices), 3, info = name)
+  }
 })
