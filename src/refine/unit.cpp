@@ -15,6 +15,7 @@
 #include "refine/domain_setup.cpp"
 #include "refine/region_setup.cpp"
 #include "refine/conform.cpp"
+#include "refine/smooth.cpp"
 #include "refine/driver.cpp"
 #include "refine/engine_state.cpp"
 #include "refine/small_feature.cpp"
