@@ -86,6 +86,14 @@ class Triangulation : public CDT_plus {
   // exception leaves.
   void join(Vertex_handle u, Vertex_handle x);
 
+  // Locates p by the exact walk alone, from `start` (a face near p): the
+  // inexact walk that locate() runs first only repeats the work when the
+  // start is already close.
+  Face_handle walk_locate(const Point& p, Locate_type& lt, int& li,
+                          Face_handle start) const {
+    return exact_locate(p, lt, li, start);
+  }
+
   // Places the crossing of the constrained edge (f, i) with the piece vaa-vbb
   // being inserted, and splits every constraint through that place.
   Vertex_handle intersect(Face_handle f, int i, Vertex_handle vaa,

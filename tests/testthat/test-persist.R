@@ -83,7 +83,7 @@ readings <- function(m) {
   a <- attributes(m)
   list(all = vora_tables(m, "all"), domain = vora_tables(m), counts = vora_counts(m),
        segments = vora_input_segments(m), names = vora_attribute_names(m),
-       attributes = a[setdiff(names(a), "vora_keeper")])
+       attributes = a[setdiff(names(a), c("vora_keeper", "vora_cache"))])
 }
 
 # A sequence of later calls, each result (or failure) recorded.
@@ -144,6 +144,20 @@ test_that("a mesh inside other objects and twice in one object comes back once",
   expect_identical(vora_tables(back$a), back$t)
   vora_add_points(back$a, 7, 7)
   expect_identical(vora_tables(back$b), vora_tables(back$a))
+})
+
+test_that("what readers kept for a mesh is never taken for its copy's", {
+  # Cause: the readers' cache is tied to the edit count, which a copy must
+  # carry; a copy edited as often as the original must not see its tables.
+  for (way in names(trips)) {
+    m <- mesh_kinds$points()
+    vora_tables(m)
+    back <- trips[[way]](m)
+    vora_add_points(back, 7, 7)
+    vora_add_points(m, 8, 8)
+    expect_identical(vora_vertices(back)$x[6], 7, info = way)
+    expect_identical(vora_vertices(m)$x[6], 8, info = way)
+  }
 })
 
 test_that("a bare handle still does not survive a save", {
@@ -235,4 +249,18 @@ test_that("a mesh goes to a mirai daemon, is edited there and comes back", {
   local <- vora_copy(local)
   expect_identical(readings(back), readings(local))
   expect_valid_mesh(back)
+})
+
+test_that("a copied or reloaded mesh never reads the original's kept tables", {
+  m <- vora_mesh()
+  vora_add_points(m, c(0, 1, 0), c(0, 0, 1))
+  expect_equal(nrow(vora_tables(m, "all")$vertices), 3)
+  copies <- list(copy = vora_copy(m), reloaded = unserialize(serialize(m, NULL)))
+  for (name in names(copies)) {
+    back <- copies[[name]]
+    # As many edits as the original had: its kept tables must not be taken.
+    vora_add_points(back, 1, 1)
+    expect_equal(nrow(vora_tables(back, "all")$vertices), 4, info = name)
+    expect_equal(nrow(vora_tables(m, "all")$vertices), 3, info = name)
+  }
 })
