@@ -34,10 +34,16 @@ INSTALLED := $(LIB)/vorabel/DESCRIPTION
 
 lib: deps $(INSTALLED)
 
+# src/.dev-objects marks the objects this target compiled: objects newer than
+# it come from another build in this tree (other flags), and the install
+# then starts from clean sources.
 $(INSTALLED): $(PKG_FILES)
 	@mkdir -p $(LIB)
-	@$(DEV) $(R) CMD INSTALL --library=$(LIB) . >$(LIB)/install.log 2>&1 || \
-	  { cat $(LIB)/install.log; exit 1; }
+	@if [ -f src/.dev-objects ] && [ -z "$$(find src -name '*.o' -newer src/.dev-objects)" ]; \
+	  then clean=; else clean=--preclean; fi; \
+	  $(DEV) $(R) CMD INSTALL $$clean --library=$(LIB) . >$(LIB)/install.log 2>&1; \
+	  status=$$?; touch src/.dev-objects; \
+	  if [ $$status -ne 0 ]; then cat $(LIB)/install.log; exit 1; fi
 	@touch $@
 
 test: lib
@@ -109,4 +115,4 @@ lint: lib
 	@R_LIBS=$(LIB) $(RSCRIPT) -e 'suppressMessages(library(vorabel)); out <- capture.output(codetools::checkUsagePackage("vorabel")); writeLines(out); quit(status = length(out) > 0)'
 
 clean:
-	rm -rf $(LIB) .lib-asan .lib-valgrind fuzz-out vorabel_*.tar.gz vorabel.Rcheck src/*.o src/*/*.o src/*.d src/*/*.d src/*.so src/Makevars
+	rm -rf $(LIB) .lib-asan .lib-valgrind fuzz-out vorabel_*.tar.gz vorabel.Rcheck src/*.o src/*/*.o src/*.d src/*/*.d src/*.so src/Makevars src/.dev-objects
