@@ -2,8 +2,8 @@
 #'
 #' A mesh is a constrained Delaunay triangulation held in native memory. Every
 #' vertex carries an id, an origin ("input", "crossing", "steiner") and one
-#' value per attribute. The mesh lives as long as R keeps the object; it cannot
-#' be saved with `saveRDS()` or a workspace.
+#' value per attribute. The mesh lives as long as R keeps the object; it can
+#' be saved, copied and sent to other processes (see [vora_copy()]).
 #'
 #' A mesh is a reference, not a value: `m2 <- m` gives a second name for the
 #' same mesh, and every function that changes `m2` (adding, removing,
@@ -29,6 +29,7 @@ vora_mesh <- function(attributes = character()) {
   h <- .Call(`_vorabel_vora_new_cpp`, attributes)
   class(h) <- "vora_mesh"
   set_known_segments(h, integer())
+  keep_mesh(h)
   h
 }
 

@@ -46,6 +46,29 @@
 #' @param progress Show a progress bar (needs the cli package): the vertices
 #'   inserted against an estimate of the run's total, from the bad triangles
 #'   still waiting. The bar does not change the run's result.
+#' @param max_edge Bound on the length of every edge of the domain's
+#'   triangles; `Inf` for none. It applies beside `max_area` and `size`: an
+#'   equilateral triangle with edges `max_edge` has the area
+#'   `sqrt(3) / 4 * max_edge^2`, so `max_area = sqrt(3) / 4 * h^2` gives
+#'   triangles of about edge `h`, while `max_edge = h` bounds every edge by `h`
+#'   (a triangle that meets the area bound can still have a longer edge when
+#'   it is flat). The refined mesh has no edge longer than `max_edge` in the
+#'   domain, constrained edges included.
+#' @param region_max_area Area bounds by region, applied to the triangles of
+#'   that region only:
+#'   * a vector with one value per sf polygon feature added with
+#'     [vora_add_sf()] (`NA` for none), in their rows: a triangle takes the
+#'     smallest bound of the features that hold it;
+#'   * regional points, as Triangle's `-a` reads them from a `.poly` file (the
+#'     `regions` of [vora_read_poly()]): a data frame with `x`, `y` and
+#'     `max_area` (`NA`, zero or negative for none), optionally `max_edge` (a
+#'     bound on edge length for that region) and `attribute`. Each bounds the
+#'     region between segments that holds its point (the smallest of several
+#'     in one region); with `attribute`, the triangles table gets a column
+#'     `region_attribute` with the attribute of the triangle's region (`NA`
+#'     where no point lies), as Triangle's `-A` does.
+#'
+#'   The bound of a region applies beside `max_area`, `size` and `max_edge`.
 #' @return The number of inserted vertices, invisibly.
 #' @examples
 #' m <- vora_mesh()
@@ -54,7 +77,8 @@
 #' m
 #' @export
 vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size = NULL,
-                        holes = NULL, domain = NULL, steps = Inf, progress = interactive()) {
+                        holes = NULL, domain = NULL, steps = Inf, progress = interactive(),
+                        max_edge = Inf, region_max_area = NULL) {
   check_mesh(mesh)
   domain <- if (is.null(domain)) refine_default_domain(mesh) else check_domain_word(domain[1])
   if (domain == "features" && !has_features(mesh)) {
@@ -75,6 +99,10 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
   }
   if (max_area <= 0) arg_error("max_area", "must be positive (Inf for no bound)")
   if (min_edge < 0) arg_error("min_edge", "must be 0 or more")
+  max_edge <- in_mesh_units(mesh, max_edge, "max_edge", 1)
+  scalar_number(max_edge, "max_edge")
+  if (max_edge <= 0) arg_error("max_edge", "must be positive (Inf for no bound)")
+  regions <- region_bounds(mesh, region_max_area)
   grid <- list(x = double(), y = double(), z = double())
   fn <- NULL
   if (is.function(size)) {
@@ -87,7 +115,10 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
     arg_error("size", "must be a function of x and y, a grid list(x, y, z) or a terra SpatRaster")
   }
   unbounded <- function() {
-    if (is.finite(max_area) || size_gives_bound(mesh, fn, grid)) return(invisible())
+    if (is.finite(max_area) || is.finite(max_edge) || length(regions$x) ||
+          size_gives_bound(mesh, fn, grid)) {
+      return(invisible())
+    }
     warning("`size` gives no area bound anywhere in the mesh (NA, zero or negative ",
             "everywhere): only `min_angle` refines", call. = FALSE)
   }
@@ -109,9 +140,16 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
       attr(mesh, "vora_min_angle") <- min_angle
       attr(mesh, "vora_edited") <- NULL
     })
-    n <- with_size_messages(.Call(`_vorabel_vora_refine_cpp`, mesh, as.double(min_angle),
-                                  as.double(area), as.double(min_edge), fn, grid$x, grid$y,
-                                  grid$z, code, engine_seeds$x, engine_seeds$y, budget))
+    n <- with_size_messages(if (is.finite(max_edge) || length(regions$x)) {
+      .Call(`_vorabel_vora_refine_sized_cpp`, mesh, as.double(min_angle), as.double(area),
+            as.double(min_edge), fn, grid$x, grid$y, grid$z, code, engine_seeds$x,
+            engine_seeds$y, budget, if (is.finite(max_edge)) max_edge else -1, regions$x,
+            regions$y, regions$area, regions$edge)
+    } else {
+      .Call(`_vorabel_vora_refine_cpp`, mesh, as.double(min_angle), as.double(area),
+            as.double(min_edge), fn, grid$x, grid$y, grid$z, code, engine_seeds$x,
+            engine_seeds$y, budget)
+    })
     note_lacking(mesh, FALSE)
     if (!is.null(fn)) unbounded()
     n

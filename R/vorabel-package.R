@@ -68,12 +68,13 @@ user_function <- function() {
 
 check_mesh <- function(mesh) {
   if (!inherits(mesh, "vora_mesh")) arg_error("mesh", "must be a vora_mesh (see vora_mesh())")
-  # A mesh lives in native memory of the process that made it; a saved one,
-  # or one sent to another process, comes back as a handle to nothing.
+  # A mesh lives in native memory; R's serialization writes and reads it
+  # whole through its keeper attribute, except in format version 2, which
+  # brings back a handle to nothing.
   tryCatch(.Call(`_vorabel_vora_attr_names_cpp`, mesh), error = function(e) {
-    vora_stop(conditionMessage(e), ". A mesh lives only in the R process that made it: ",
-         "build meshes where they are used and send their tables or sf output ",
-         "(see \"Many meshes at once\" in vignette(\"coastline\", package = \"vorabel\"))")
+    vora_stop(conditionMessage(e), ". A mesh is saved whole by saveRDS() and serialize() in ",
+         "serialization format version 3 (the default), not in version 2 ",
+         "(see ?vora_copy)")
   })
   invisible(mesh)
 }

@@ -115,6 +115,7 @@ if (status != 0) stop("cannot build commit ", before)
 run <- function(lib) {
   out <- system2(file.path(R.home("bin"), "Rscript"),
                  c("bench/readers.R", "--child", lib), stdout = TRUE)
+  writeLines(out, stderr())
   utils::read.delim(text = out, header = FALSE,
                     col.names = c("call", "mesh", "cold", "warm"))
 }

@@ -398,7 +398,8 @@ check_tiling <- function(v, tr) {
   bad(all(tr$v0 != tr$v1 & tr$v1 != tr$v2 & tr$v2 != tr$v0), "triangle with a repeated vertex")
   o <- exact_orientation(v$x[tr$v0], v$y[tr$v0], v$x[tr$v1], v$y[tr$v1], v$x[tr$v2], v$y[tr$v2])
   bad(!anyNA(o), "orientation undecided (gmp missing)")
-  bad(all(o > 0, na.rm = TRUE), sprintf("%d triangles clockwise or flat", sum(o <= 0, na.rm = TRUE)))
+  bad(all(o > 0, na.rm = TRUE),
+      sprintf("%d triangles clockwise or flat", sum(o <= 0, na.rm = TRUE)))
   from <- c(tr$v0, tr$v1, tr$v2)
   to <- c(tr$v1, tr$v2, tr$v0)
   bad(!anyDuplicated(pair_key(from, to, nv)), "a directed edge shared by two triangles")

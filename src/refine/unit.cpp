@@ -13,5 +13,7 @@
 #include "refine/face_bounds.cpp"
 #include "refine/mesher.cpp"
 #include "refine/domain_setup.cpp"
+#include "refine/region_setup.cpp"
+#include "refine/conform.cpp"
 #include "refine/driver.cpp"
 #include "refine/engine_state.cpp"

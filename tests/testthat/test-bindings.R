@@ -7,9 +7,11 @@ test_that("the routine table registers the twelve routines first, by symbol only
     "new", "refine", "remove_points", "remove_segments", "step", "tables"), "_cpp"))
   expect_match(names(routines), "^_vorabel_vora_[a-z0-9_]+_cpp$")
   expect_true("_vorabel_vora_engine_state_cpp" %in% names(routines)[-(1:12)])
-  expect_error(.Call("_vorabel_vora_cgal_version_cpp", PACKAGE = "vorabel"),
-               "\"_vorabel_vora_cgal_version_cpp\" not available for .Call() for package \"vorabel\"",
-               fixed = TRUE)
+  # Among them the routines that save and rebuild meshes.
+  expect_true(all(paste0("_vorabel_vora_", c("save", "load", "keeper"), "_cpp") %in%
+                  names(routines)[-(1:12)]))
+  by_name <- "\"_vorabel_vora_cgal_version_cpp\" not available for .Call() for package \"vorabel\""
+  expect_error(.Call("_vorabel_vora_cgal_version_cpp", PACKAGE = "vorabel"), by_name, fixed = TRUE)
 })
 
 test_that("the readers' own routines are registered after the twelve", {

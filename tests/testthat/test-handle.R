@@ -11,8 +11,9 @@ test_that("handle arguments of the wrong kind are refused", {
 })
 
 test_that("a saved and restored handle is no longer valid, the original still is", {
-  h <- vora_mesh("z")
-  vora_add_points(h, c(0, 1, 0), c(0, 0, 1))
+  # A bare handle, without the attribute through which a vora_mesh is saved.
+  h <- structure(nat("new", "z"), class = "vora_mesh")
+  nat("add_points", h, c(0, 1, 0), c(0, 0, 1), matrix(NA_real_, 3, 1))
   f <- tempfile(fileext = ".rds")
   saveRDS(h, f)
   r <- readRDS(f)
