@@ -119,10 +119,10 @@ region_probes <- function(v, tr, comp, rank = 1L) {
   pick <- o[pos == pmin(rank, n_of[match(comp[o], r)])]
   px <- (la * ax + lb * bx + lc * cx)[pick] / p[pick]
   py <- (la * ay + lb * by + lc * cy)[pick] / p[pick]
-  points <- if (requireNamespace("sf", quietly = TRUE)) {
-    sf::st_geometry(sf::st_as_sf(data.frame(x = px, y = py), coords = c("x", "y")))
-  }
-  list(region = comp[pick], triangle = pick, x = px, y = py, points = points)
+  list(region = comp[pick], triangle = pick, x = px, y = py,
+       points = if (requireNamespace("sf", quietly = TRUE)) {
+         sf::st_geometry(sf::st_as_sf(data.frame(x = px, y = py), coords = c("x", "y")))
+       })
 }
 
 # Seed points that leave out of a refinement every region between
