@@ -147,8 +147,8 @@ test_that("a mesh inside other objects and twice in one object comes back once",
 })
 
 test_that("what readers kept for a mesh is never taken for its copy's", {
-  # Cause: the readers' cache is tied to the edit count, which a copy must
-  # carry; a copy edited as often as the original must not see its tables.
+  # Cause: the readers' cache is tied to the mesh's edit stamp; a copy or a
+  # reloaded mesh, edited as often as the original, must not see its tables.
   for (way in names(trips)) {
     m <- mesh_kinds$points()
     vora_tables(m)
@@ -249,4 +249,18 @@ test_that("a mesh goes to a mirai daemon, is edited there and comes back", {
   local <- vora_copy(local)
   expect_identical(readings(back), readings(local))
   expect_valid_mesh(back)
+})
+
+test_that("a copied or reloaded mesh never reads the original's kept tables", {
+  m <- vora_mesh()
+  vora_add_points(m, c(0, 1, 0), c(0, 0, 1))
+  expect_equal(nrow(vora_tables(m, "all")$vertices), 3)
+  copies <- list(copy = vora_copy(m), reloaded = unserialize(serialize(m, NULL)))
+  for (name in names(copies)) {
+    back <- copies[[name]]
+    # As many edits as the original had: its kept tables must not be taken.
+    vora_add_points(back, 1, 1)
+    expect_equal(nrow(vora_tables(back, "all")$vertices), 4, info = name)
+    expect_equal(nrow(vora_tables(m, "all")$vertices), 3, info = name)
+  }
 })
