@@ -40,6 +40,7 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_basis_cpp", routine(&_vorabel_vora_basis_cpp), 5},
     {"_vorabel_vora_neighbours_cpp", routine(&_vorabel_vora_neighbours_cpp), 4},
     {"_vorabel_vora_interpolate_cpp", routine(&_vorabel_vora_interpolate_cpp), 6},
+    {"_vorabel_vora_sf_features_cpp", routine(&_vorabel_vora_sf_features_cpp), 5},
     {nullptr, nullptr, 0}};
 
 }  // namespace
