@@ -3,8 +3,9 @@
 # changes.
 
 # The environment of what is kept for the mesh as it is now. It is emptied
-# when the mesh's edit count (advanced natively by every call that may change
-# the mesh, failed ones included) or an attribute of the handle (the domain,
+# when the mesh's edit stamp (renewed natively by every call that may change
+# the mesh, failed ones included, and unique to each mesh state of the
+# process) or an attribute of the handle (the domain,
 # the hole seeds, the regions, the CRS, ...) differs from when it was filled.
 reader_cache <- function(mesh) {
   env <- attr(mesh, "vora_cache", exact = TRUE)
@@ -13,7 +14,11 @@ reader_cache <- function(mesh) {
     # A handle is never copied, so the attribute is set on the one mesh.
     attr(mesh, "vora_cache") <- env
   }
-  state <- list(edits = .Call(`_vorabel_vora_edits_cpp`, mesh), attributes = reader_state(mesh))
+  # The edit stamp is unique among the meshes of this R process only: a cache
+  # that came with a mesh from another process (saveRDS(), a worker) is the
+  # other process's, told apart by the session's own temporary directory.
+  state <- list(edits = .Call(`_vorabel_vora_edits_cpp`, mesh), session = tempdir(),
+                attributes = reader_state(mesh))
   if (!identical(env$.state, state)) {
     rm(list = ls(env, all.names = TRUE), envir = env)
     env$.state <- state

@@ -117,9 +117,12 @@ region_probes <- function(v, tr, comp, rank = 1L) {
   n_of <- tabulate(match(comp[o], unique(comp[o])))
   r <- unique(comp[o])
   pick <- o[pos == pmin(rank, n_of[match(comp[o], r)])]
-  list(region = comp[pick], triangle = pick,
-       points = sf::st_as_sfc(wk::xy((la * ax + lb * bx + lc * cx)[pick] / p[pick],
-                                     (la * ay + lb * by + lc * cy)[pick] / p[pick])))
+  px <- (la * ax + lb * bx + lc * cx)[pick] / p[pick]
+  py <- (la * ay + lb * by + lc * cy)[pick] / p[pick]
+  list(region = comp[pick], triangle = pick, x = px, y = py,
+       points = if (requireNamespace("sf", quietly = TRUE)) {
+         sf::st_geometry(sf::st_as_sf(data.frame(x = px, y = py), coords = c("x", "y")))
+       })
 }
 
 # Seed points that leave out of a refinement every region between
@@ -129,22 +132,8 @@ region_probes <- function(v, tr, comp, rank = 1L) {
 feature_seeds <- function(mesh) {
   tb <- raw_tables(mesh)
   f <- triangle_features(mesh, tb)
-  want <- f$outside
-  x <- double()
-  y <- double()
-  for (rank in 1:8) {
-    if (!length(want)) break
-    keep <- f$region %in% want
-    sub <- tb$triangles[keep, , drop = FALSE]
-    pr <- region_probes(tb$vertices, sub, f$region[keep], rank)
-    xy <- sf::st_coordinates(pr$points)
-    got <- face_regions(mesh, xy[, 1], xy[, 2])$seed
-    ok <- got == pr$region
-    x <- c(x, xy[ok, 1])
-    y <- c(y, xy[ok, 2])
-    want <- pr$region[!ok]
-  }
-  list(x = unname(x), y = unname(y))
+  p <- region_points(mesh, tb, f$region, f$outside)
+  list(x = p$x, y = p$y)
 }
 
 # Connected sets of triangles across edges that carry no segment, labelled by

@@ -79,9 +79,7 @@ corner_chains <- function(ax, ay, bx, by, cx, cy, o) {
 #' points(d$circumcenters, pch = 20, cex = 0.5)
 #' @export
 vora_dual <- function(mesh, domain = NULL, crs = NULL) {
-  if (!requireNamespace("sf", quietly = TRUE)) {
-    stop("vora_dual() needs the sf package", call. = FALSE)
-  }
+  need_package("sf")
   crs <- output_crs(mesh, crs)
   tb <- domain_tables(mesh, domain)
   v <- tb$vertices

@@ -40,6 +40,12 @@
 #' @param attributes Names of the attributes to write; by default all.
 #' @param na_value For "triangle", a number written in place of missing and
 #'   infinite attribute values, or `NULL` to refuse them.
+#' @param elements "p1" for 3-node triangles, "p2" for quadratic 6-node
+#'   triangles with a node at the midpoint of every edge (see
+#'   [vora_tables()]): gmsh element type 9 and VTK cell type 22, corners
+#'   first, then the midpoints of the edges 0-1, 1-2, 2-0; midpoint nodes
+#'   have `id` and `origin` -1 in VTK files and `id` NaN in gmsh node data.
+#'   Not for "triangle".
 #' @return The paths written, invisibly.
 #' @examples
 #' m <- vora_mesh("z")
@@ -51,8 +57,13 @@
 #' vora_write(m, base, "triangle")
 #' @export
 vora_write <- function(mesh, file, format = c("triangle", "gmsh", "vtk"), domain = NULL,
-                       binary = format == "vtk", attributes = NULL, na_value = NULL) {
+                       binary = format == "vtk", attributes = NULL, na_value = NULL,
+                       elements = c("p1", "p2")) {
   format <- match.arg(format)
+  elements <- match.arg(elements)
+  if (elements == "p2" && format == "triangle") {
+    arg_error("elements", "\"p2\" is written to gmsh and vtk files only")
+  }
   if (!is.character(file) || length(file) != 1 || is.na(file)) {
     arg_error("file", "must be one path")
   }
@@ -70,6 +81,7 @@ vora_write <- function(mesh, file, format = c("triangle", "gmsh", "vtk"), domain
     arg_error("na_value", "must be one finite number or NULL")
   }
   tb <- domain_tables(mesh, domain)
+  if (elements == "p2") tb <- p2_tables(tb, all_attrs)
   out <- switch(format,
                 triangle = write_triangle(mesh, tb, attributes, na_value,
                                           sub("\\.(node|ele|poly)$", "", file)),
@@ -106,8 +118,8 @@ finite_columns <- function(v, attrs, na_value, format, hint) {
     bad <- !is.finite(x)
     if (!any(bad)) return(x)
     if (is.null(na_value)) {
-      stop(sprintf("attribute `%s` has %d missing or infinite values, which %s cannot hold; %s",
-                   a, sum(bad), format, hint), call. = FALSE)
+      vora_stop(sprintf("attribute `%s` has %d missing or infinite values, which %s cannot hold; %s",
+                        a, sum(bad), format, hint))
     }
     x[bad] <- na_value
     x
@@ -210,8 +222,8 @@ hole_points <- function(mesh, tb, edges) {
   o <- order(comp[cand], !inside, -area / perimeter^2)
   first <- o[!duplicated(comp[cand][o])]
   if (!all(inside[first])) {
-    stop("a hole of the domain has no triangle that holds a point exactly; ",
-         "write it with `domain = \"all\"`", call. = FALSE)
+    vora_stop("a hole of the domain has no triangle that holds a point exactly; ",
+              "write it with `domain = \"all\"`")
   }
   list(x = px[first], y = py[first])
 }

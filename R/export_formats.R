@@ -47,11 +47,16 @@ write_gmsh <- function(tb, attrs, file, binary) {
     list(c("$NodeData", "1", sprintf("\"%s\"", name), "1", "0", "3", "0", "1", nv), body,
          "$EndNodeData")
   }
+  # 6-node triangles (type 9): the corners, then the midpoints of the edges
+  # 0-1, 1-2 and 2-0.
+  p2 <- !is.null(tr$m01)
+  corners <- if (p2) list(tr$v0, tr$v1, tr$v2, tr$m01, tr$m12, tr$m20) else
+    list(tr$v0, tr$v1, tr$v2)
+  tri_type <- if (p2) 9L else 2L
   if (binary) {
     nodes <- record_bytes(list(seq_len(nv), v$x, v$y, double(nv)), "little")
-    blocks <- list(if (nt) record_bytes(list(c(2L, nt, 2L)), "little"),
-                   if (nt) record_bytes(list(seq_len(nt), phys, geo, tr$v0, tr$v1, tr$v2),
-                                        "little"),
+    blocks <- list(if (nt) record_bytes(list(c(tri_type, nt, 2L)), "little"),
+                   if (nt) record_bytes(c(list(seq_len(nt), phys, geo), corners), "little"),
                    if (ns) record_bytes(list(c(1L, ns, 2L)), "little"),
                    if (ns) record_bytes(list(nt + seq_len(ns), seg_tag, seg_tag, s$v0, s$v1),
                                         "little"))
@@ -60,8 +65,8 @@ write_gmsh <- function(tb, attrs, file, binary) {
     head <- list("$MeshFormat", "2.2 1 8", record_bytes(list(1L), "little"))
   } else {
     nodes <- if (nv) sprintf("%d %s %s 0", seq_len(nv), num17(v$x), num17(v$y))
-    elements <- c(if (nt) sprintf("%d 2 2 %d %d %d %d %d", seq_len(nt), phys, geo,
-                                  tr$v0, tr$v1, tr$v2),
+    elements <- c(if (nt) do.call(paste, c(list(seq_len(nt), tri_type, 2L, phys, geo),
+                                           corners)),
                   if (ns) sprintf("%d 1 2 %d %d %d %d", nt + seq_len(ns), seg_tag, seg_tag,
                                   s$v0, s$v1))
     head <- list("$MeshFormat", "2.2 0 8")
@@ -84,16 +89,18 @@ write_vtk <- function(tb, attrs, file, binary) {
   nv <- nrow(v); nt <- nrow(tr)
   # VTK names hold no blanks.
   safe <- gsub("[^A-Za-z0-9_.-]", "_", attrs)
-  point_data <- c(list(id = v$id, origin = origin_codes(v$origin)),
+  # Midpoint nodes of 6-node triangles have neither: -1.
+  no_na <- function(x) replace(x, is.na(x), -1L)
+  point_data <- c(list(id = no_na(v$id), origin = no_na(origin_codes(v$origin))),
                   stats::setNames(lapply(attrs, function(a) as.double(v[[a]])), safe))
   cell_data <- list(depth = tr$depth, depth_distinct = tr$depth_distinct)
   if (!is.null(tr$region)) cell_data$region <- as.double(tr$region)
   if (!binary) {
     for (nm in names(point_data)) {
       if (!is.integer(point_data[[nm]]) && !all(is.finite(point_data[[nm]]))) {
-        stop(sprintf(paste("attribute `%s` has missing or infinite values, which ASCII VTK",
-                           "files cannot hold; write a binary file (`binary = TRUE`)"), nm),
-             call. = FALSE)
+        vora_stop(sprintf(paste("attribute `%s` has missing or infinite values, which ASCII",
+                                "VTK files cannot hold; write a binary file (`binary = TRUE`)"),
+                          nm))
       }
     }
     # An ASCII file marks a triangle in no input polygon by -1.
@@ -116,12 +123,21 @@ write_vtk <- function(tb, attrs, file, binary) {
          values(data[[nm]]))
   }), recursive = FALSE)
   xyz <- as.vector(rbind(as.double(v$x), as.double(v$y), 0))
-  cells <- as.vector(rbind(3L, tr$v0 - 1L, tr$v1 - 1L, tr$v2 - 1L))
+  # 6-node triangles (type 22) list the midpoints of the edges 0-1, 1-2, 2-0
+  # after the corners.
+  p2 <- !is.null(tr$m01)
+  k <- if (p2) 6L else 3L
+  cells <- if (p2) {
+    as.vector(rbind(6L, tr$v0 - 1L, tr$v1 - 1L, tr$v2 - 1L, tr$m01 - 1L, tr$m12 - 1L,
+                    tr$m20 - 1L))
+  } else {
+    as.vector(rbind(3L, tr$v0 - 1L, tr$v1 - 1L, tr$v2 - 1L))
+  }
   pieces <- c(list("# vtk DataFile Version 3.0", "vorabel mesh",
                    if (binary) "BINARY" else "ASCII", "DATASET UNSTRUCTURED_GRID",
                    sprintf("POINTS %d double", nv), values(xyz, 3L),
-                   sprintf("CELLS %d %d", nt, 4L * nt), values(cells, 4L),
-                   sprintf("CELL_TYPES %d", nt), values(rep(5L, nt))),
+                   sprintf("CELLS %d %d", nt, (k + 1L) * nt), values(cells, k + 1L),
+                   sprintf("CELL_TYPES %d", nt), values(rep(if (p2) 22L else 5L, nt))),
               if (nt) c(list(sprintf("CELL_DATA %d", nt)), scalars(cell_data)),
               if (nv) c(list(sprintf("POINT_DATA %d", nv)), scalars(point_data)))
   write_pieces(pieces, file)

@@ -2,8 +2,12 @@
 #'
 #' A mesh is a constrained Delaunay triangulation held in native memory. Every
 #' vertex carries an id, an origin ("input", "crossing", "steiner") and one
-#' value per attribute. The mesh lives as long as R keeps the object; it cannot
-#' be saved with `saveRDS()` or a workspace.
+#' value per attribute. The mesh lives as long as R keeps the object; it can
+#' be saved, copied and sent to other processes (see [vora_copy()]).
+#'
+#' A mesh is a reference, not a value: `m2 <- m` gives a second name for the
+#' same mesh, and every function that changes `m2` (adding, removing,
+#' refining) changes `m` too. `vora_copy()` makes an independent copy.
 #'
 #' @param attributes Names of the attributes every vertex carries.
 #' @return A `vora_mesh`.
@@ -25,6 +29,7 @@ vora_mesh <- function(attributes = character()) {
   h <- .Call(`_vorabel_vora_new_cpp`, attributes)
   class(h) <- "vora_mesh"
   set_known_segments(h, integer())
+  keep_mesh(h)
   h
 }
 
@@ -41,6 +46,9 @@ set_known_segments <- function(mesh, ids) {
 
 #' Attribute names of a mesh
 #'
+#' The names given to [vora_mesh()], in the order of the attribute columns of
+#' [vora_tables()] and of the `attributes` that the adders take.
+#'
 #' @param mesh A `vora_mesh`.
 #' @return A character vector.
 #' @examples
@@ -52,6 +60,9 @@ vora_attribute_names <- function(mesh) {
 }
 
 #' Version of CGAL the package was built with
+#'
+#' The release of CGAL whose triangulation and meshing code the package was
+#' compiled against, to report with results or with a problem.
 #'
 #' @return A string such as "5.5.1".
 #' @examples
@@ -147,13 +158,16 @@ attribute_matrix <- function(names, attributes, n, source = NULL) {
 
 #' Add points
 #'
+#' Inserts points into the triangulation, each with a value per attribute of
+#' the mesh; a batch with any invalid point or value is refused whole.
+#'
 #' @param mesh A `vora_mesh`.
 #' @param x,y Coordinates: two numeric vectors, or `x` a matrix or a data
 #'   frame (columns `x` and `y`, or else the first two) with `y` left `NULL`.
 #' @param attributes A data frame or matrix with one column per attribute of
 #'   the mesh, matched by name. When `NULL`, the columns are taken from a data
 #'   frame or matrix `x` if it has them all, or are missing (`NA`).
-#' @return The vertex ids of the points, in input order. A point that falls on
+#' @return The vertex ids of the points, in input order, invisibly. A point that falls on
 #'   an existing vertex gets that vertex's id.
 #' @examples
 #' m <- vora_mesh("z")
@@ -161,7 +175,7 @@ attribute_matrix <- function(names, attributes, n, source = NULL) {
 #' @export
 vora_add_points <- function(mesh, x, y = NULL, attributes = NULL) {
   p <- prepare_points(mesh, x, y, attributes)
-  add_prepared_points(mesh, p)
+  invisible(add_prepared_points(mesh, p))
 }
 
 # Coordinates and attribute matrix of a batch of points, checked in full so
@@ -258,7 +272,7 @@ mark_edited <- function(mesh) {
 #'
 #' @param mesh A `vora_mesh`.
 #' @param from,to Vertex ids of the ends; or `from` a two-column matrix.
-#' @return Segment ids, `NA` where both ends are one vertex.
+#' @return Segment ids, `NA` where both ends are one vertex, invisibly.
 #' @examples
 #' m <- vora_mesh()
 #' ids <- vora_add_points(m, c(0, 1, 1, 0), c(0, 1, 0, 1))
@@ -281,7 +295,7 @@ vora_add_segments <- function(mesh, from, to = NULL) {
   if (!is.null(known)) set_known_segments(mesh, c(known, ids[!is.na(ids)]))
   mark_edited(mesh)
   note_lacking(mesh, FALSE)
-  ids
+  invisible(ids)
 }
 
 #' Add a closed polygon ring
@@ -290,7 +304,8 @@ vora_add_segments <- function(mesh, from, to = NULL) {
 #' closing the ring from the last point back to the first.
 #'
 #' @inheritParams vora_add_points
-#' @return A list with the vertex ids (`vertices`) and segment ids (`segments`).
+#' @return A list with the vertex ids (`vertices`) and segment ids (`segments`),
+#'   invisibly.
 #' @examples
 #' m <- vora_mesh()
 #' vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3))
@@ -300,10 +315,14 @@ vora_add_polygon <- function(mesh, x, y = NULL, attributes = NULL) {
   if (nrow(unique(cbind(p$x, p$y))) < 3) arg_error("x", "must hold at least three distinct points")
   ids <- add_prepared_points(mesh, p)
   segs <- vora_add_segments(mesh, ids, c(ids[-1], ids[1]))
-  list(vertices = ids, segments = segs)
+  invisible(list(vertices = ids, segments = segs))
 }
 
 #' Remove segments
+#'
+#' Removes constraint segments by id, or the most recent segment between two
+#' vertices; their end vertices stay. Crossing vertices that the removed
+#' segments made stay too.
 #'
 #' @param mesh A `vora_mesh`.
 #' @param ids Segment ids.
@@ -420,7 +439,7 @@ mesh_is_valid <- function(mesh) {
 format.vora_mesh <- function(x, ...) {
   if (!mesh_is_valid(x)) return("<vora_mesh: no longer valid (saved and reloaded?)>")
   n <- vora_counts(x)
-  sprintf("<vora_mesh: %d vertices, %d triangles, %d segments%s>",
+  sprintf("<vora_mesh: %d vertices, %d triangles in the triangulation, %d segments%s>",
           n$input + n$crossing + n$steiner, n$faces, n$segments,
           if (n$refined) ", refined" else "")
 }
@@ -476,8 +495,9 @@ print_quality_summary <- function(q) {
 print.summary.vora_mesh <- function(x, ...) {
   n <- x$counts
   cat(sprintf("  vertices: %d input, %d crossing, %d steiner\n", n$input, n$crossing, n$steiner))
-  cat(sprintf("  triangles: %d; segments: %d; constrained edges: %d\n",
-              n$faces, n$segments, n$edges))
+  cat(sprintf("  triangles: %d in the triangulation%s; segments: %d; constrained edges: %d\n",
+              n$faces, if (is.null(x$quality)) "" else sprintf(", %d in the domain", x$quality$triangles),
+              n$segments, n$edges))
   if (length(x$attributes)) cat("  attributes:", paste(x$attributes, collapse = ", "), "\n")
   if (!is.null(x$lacking) && x$lacking$n > 0) {
     cat(sprintf("  vertices lacking values: %d of %d (%s)\n", x$lacking$n, x$lacking$total,
@@ -492,8 +512,10 @@ print.summary.vora_mesh <- function(x, ...) {
                 if (u[["stalled"]]) ", stalled" else "",
                 sprintf(if (isTRUE(x$edited)) "before the later edits %d faces were still bad"
                         else "%d faces still bad", u[["bad"]])))
+    # A face may have several of the known causes, or none of them.
     if (u[["bad"]] > 0) {
-      cat(sprintf(" (%d short edges, %d sharp corners, %d circumcenters outside)",
+      cat(sprintf(paste0(", of which %d have an edge shorter than `min_edge`, %d a sharp ",
+                         "corner between segments, %d their circumcenter outside the domain"),
                   u[["shortEdges"]], u[["sharpFixedCorner"]], u[["circumcenterOutside"]]))
     }
     cat("\n")

@@ -25,6 +25,10 @@ triangle_neighbours <- function(tri, nv) {
 
 #' Neighbours of the triangles and vertices of a mesh
 #'
+#' Gives, for every triangle of the domain, the triangles across its three
+#' edges, and for the vertices their adjacency matrix: what finite-volume and
+#' smoothing schemes need to walk the mesh.
+#'
 #' @param mesh A `vora_mesh`.
 #' @param domain Which triangles make the domain (see [vora_tables()]); by
 #'   default those `vora_tables()` reads by default.

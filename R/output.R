@@ -1,5 +1,9 @@
 #' Read a mesh as data frames
 #'
+#' Reads the vertices (with coordinates, attributes, origin and id), the
+#' triangles of a domain (with their depths) and the constrained edges as data
+#' frames that refer to vertices by row.
+#'
 #' @param mesh A `vora_mesh`.
 #' @param domain Which triangles:
 #'   * "all": the convex hull, less what refinement left outside its hull
@@ -22,6 +26,12 @@
 #'   has none. Without segments every rule gives
 #'   all triangles. `plot()`, [vora_as_sf()] and `summary()` share this
 #'   default.
+#' @param elements "p1" for the triangles' three corners; "p2" for
+#'   quadratic 6-node triangles: a node at the midpoint of every edge of the
+#'   domain's triangles is appended to the vertices (its coordinates and
+#'   attribute values the means of the edge's ends, `origin` and `id` `NA`),
+#'   and `triangles` gains `m01`, `m12`, `m20`, the rows of the midpoints of
+#'   the edges `v0`-`v1`, `v1`-`v2` and `v2`-`v0`.
 #' @return `vora_tables()`: a list of the data frames `vertices` (x, y,
 #'   attributes, origin, id), `triangles` and `segments`. The others return
 #'   one of them.
@@ -55,6 +65,10 @@
 #'   point far inside one of its triangles tested against the input rings
 #'   with robust predicates.
 #'
+#'   After a refinement with regional points that carry an `attribute`
+#'   (`region_max_area` of [vora_refine()]), `triangles` also has
+#'   `region_attribute`, the attribute of the triangle's region.
+#'
 #'   `segments` has the constrained edges as vertex rows (`v0`, `v1`), the
 #'   smallest input segment id along them (`segment`) and how many segments
 #'   run along them (`count`).
@@ -63,7 +77,11 @@
 #' vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3))
 #' vora_tables(m)
 #' @export
-vora_tables <- function(mesh, domain = NULL) {
+vora_tables <- function(mesh, domain = NULL, elements = c("p1", "p2")) {
+  elements <- match.arg(elements)
+  if (elements == "p2") {
+    return(p2_tables(vora_tables(mesh, domain), vora_attribute_names(mesh)))
+  }
   check_mesh(mesh)
   domain_view(mesh, resolve_domain(mesh, domain))$tables
 }
@@ -74,7 +92,8 @@ vora_tables <- function(mesh, domain = NULL) {
 # they are; NA for a dropped row). Kept for the mesh's current state.
 domain_view <- function(mesh, domain) {
   cached(mesh, paste0("view:", domain), {
-    if (!domain %in% c("holes", "features") && !has_features(mesh)) {
+    attrs <- !is.null(attr(mesh, "vora_region_attributes", exact = TRUE))
+    if (!domain %in% c("holes", "features") && !has_features(mesh) && !attrs) {
       code <- domain_codes[[domain]]
       list(tables = label_origins(.Call(`_vorabel_vora_tables_cpp`, mesh, code)), code = code,
            rows = integer())
@@ -85,6 +104,7 @@ domain_view <- function(mesh, domain) {
         tb$triangles$region <- d$features$first
         tb$triangles$regions <- d$features$all
       }
+      if (attrs) tb$triangles$region_attribute <- region_attributes(mesh)
       tb$triangles <- tb$triangles[d$keep, , drop = FALSE]
       rownames(tb$triangles) <- NULL
       rows <- integer()
@@ -149,6 +169,10 @@ domain_triangles <- function(mesh, domain) {
 
 #' Counts and refinement status of a mesh
 #'
+#' Counts the vertices by origin, the triangles, segments and constrained
+#' edges without reading the tables, and reports how the last refinement run
+#' ended.
+#'
 #' @param mesh A `vora_mesh`.
 #' @return A list: vertices by origin (`input`, `crossing`, `steiner`),
 #'   `faces`, `segments`, constrained `edges`, `refined`, `mesher_alive`,
@@ -164,6 +188,9 @@ vora_counts <- function(mesh) {
 }
 
 #' Input segments of a mesh
+#'
+#' The live input segments by their end coordinates, as they were added (a
+#' segment that crossings split is still one row).
 #'
 #' @param mesh A `vora_mesh`.
 #' @return A matrix with a row per live segment, in id order: x and y of its
@@ -307,7 +334,7 @@ plot_arguments <- function(dots) {
   known <- c(names(formals(graphics::plot.default)), names(graphics::par(no.readonly = FALSE)))
   odd <- setdiff(names(dots), known)
   if (length(odd) || (length(dots) && is.null(names(dots)))) {
-    warning("plot(): ignored arguments that are no graphical parameters: ",
+    warning(user_function(), "(): ignored arguments that are no graphical parameters: ",
             paste(c(odd, if (any(!nzchar(names(dots)))) "(unnamed)"), collapse = ", "),
             call. = FALSE)
   }

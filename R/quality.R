@@ -10,14 +10,19 @@ corner_angle <- function(px, py, qx, qy, rx, ry) {
 
 #' Quality of the triangles of a mesh
 #'
+#' Measures the shape and size of every triangle of the domain: its angles,
+#' area, longest edge and radius-edge ratio, the measures that refinement
+#' works on.
+#'
 #' @param mesh A `vora_mesh`.
 #' @param domain Which triangles (see [vora_tables()]); by default those
 #'   `vora_tables()` reads by default.
 #' @return A data frame of class `vora_quality` with one row per row of
 #'   `vora_tables(mesh, domain)$triangles`: `min_angle` and `max_angle`
 #'   (degrees), `area`, `longest_edge` and `radius_edge`, the circumradius
-#'   over the shortest edge (\eqn{1/\sqrt{3}} for an equilateral triangle;
-#'   a minimum angle \eqn{\alpha} bounds it by \eqn{1 / (2 \sin\alpha)}).
+#'   over the shortest edge (\eqn{1/\sqrt{3}}{1/sqrt(3)} for an equilateral
+#'   triangle; a minimum angle \eqn{\alpha}{alpha} bounds it by
+#'   \eqn{1 / (2 \sin\alpha)}{1 / (2 sin(alpha))}).
 #'   `hist()` on it draws the distribution of an angle.
 #' @examples
 #' m <- vora_mesh()

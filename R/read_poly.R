@@ -3,18 +3,21 @@
 # The records of a Triangle file: its lines without comments and blank lines,
 # with their line numbers and field counts. `num` holds every field as a
 # number, `bad` marks the fields that are none, `first` the position of each
-# record's first field. Files of numbers only are read by scan(); others are
-# split line by line, to tell where a field is not a number.
+# record's first field. Files of numbers only are read by scan(), and their
+# lines only to quote one in a message; others are split line by line, to
+# tell where a field is not a number.
 poly_source <- function(file) {
-  lines <- readLines(file, warn = FALSE)
-  keep <- which(!grepl("^[[:space:]]*(#|$)", lines, perl = TRUE))
-  n_tok <- utils::count.fields(file, sep = "", quote = "", comment.char = "#",
-                               blank.lines.skip = TRUE)
+  n_all <- utils::count.fields(file, sep = "", quote = "", comment.char = "#",
+                               blank.lines.skip = FALSE)
+  keep <- which(n_all > 0)
+  n_tok <- n_all[keep]
   num <- tryCatch(scan(file, quiet = TRUE, quote = "", comment.char = "#"),
                   error = function(e) NULL)
-  if (!is.null(num) && length(n_tok) == length(keep) && length(num) == sum(n_tok)) {
+  lines <- NULL
+  if (!is.null(num) && length(num) == sum(n_tok)) {
     bad <- is.na(num) & !is.nan(num)
   } else {
+    lines <- readLines(file, warn = FALSE)
     text <- sub("^[[:space:]]+", "", sub("#.*$", "", lines[keep]))
     tok <- strsplit(text, "[[:space:]]+")
     n_tok <- lengths(tok)
@@ -22,8 +25,8 @@ poly_source <- function(file) {
     num <- suppressWarnings(as.numeric(fields))
     bad <- is.na(num) & !tolower(fields) %in% c("nan", "-nan", "+nan")
   }
-  list(file = basename(file), lines = lines, line = keep, n_tok = n_tok, num = num, bad = bad,
-       first = cumsum(c(1L, n_tok))[seq_along(keep)])
+  list(file = basename(file), path = file, lines = lines, line = keep, n_tok = n_tok,
+       num = num, bad = bad, first = cumsum(c(1L, n_tok))[seq_along(keep)])
 }
 
 poly_error <- function(src, line, ...) {
@@ -63,7 +66,10 @@ poly_rows <- function(src, at, n, need, noun, layout) {
   m
 }
 
-record_text <- function(src, i) trimws(sub("#.*$", "", src$lines[src$line[i]]))
+record_text <- function(src, i) {
+  lines <- if (is.null(src$lines)) readLines(src$path, warn = FALSE) else src$lines
+  trimws(sub("#.*$", "", lines[src$line[i]]))
+}
 
 # Field `j` of the records `i`, as the file has it.
 record_field <- function(src, i, j) strsplit(record_text(src, i), "[[:space:]]+")[[1]][j]

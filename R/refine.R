@@ -5,6 +5,12 @@
 #' bound, or until `steps` points were inserted. Steiner vertices get
 #' attributes interpolated linearly from the mesh as it was before the run.
 #'
+#' Input features inside the domain closer than a millionth of its extent
+#' (two points, or a point and a segment) must be resolved with points about
+#' that far apart, far more than the area bound implies: the run then warns
+#' once, naming the place and the remedies (`min_edge` above that distance,
+#' [vora_merge_points()], a `steps` budget).
+#'
 #' @param mesh A `vora_mesh` with at least three non-collinear vertices.
 #' @param min_angle Minimum angle in degrees, from 0 (none) to below 60.
 #'   Above about 33 degrees refinement may never end, so a finite `steps` is
@@ -46,6 +52,29 @@
 #' @param progress Show a progress bar (needs the cli package): the vertices
 #'   inserted against an estimate of the run's total, from the bad triangles
 #'   still waiting. The bar does not change the run's result.
+#' @param max_edge Bound on the length of every edge of the domain's
+#'   triangles; `Inf` for none. It applies beside `max_area` and `size`: an
+#'   equilateral triangle with edges `max_edge` has the area
+#'   `sqrt(3) / 4 * max_edge^2`, so `max_area = sqrt(3) / 4 * h^2` gives
+#'   triangles of about edge `h`, while `max_edge = h` bounds every edge by `h`
+#'   (a triangle that meets the area bound can still have a longer edge when
+#'   it is flat). The refined mesh has no edge longer than `max_edge` in the
+#'   domain, constrained edges included.
+#' @param region_max_area Area bounds by region, applied to the triangles of
+#'   that region only:
+#'   * a vector with one value per sf polygon feature added with
+#'     [vora_add_sf()] (`NA` for none), in their rows: a triangle takes the
+#'     smallest bound of the features that hold it;
+#'   * regional points, as Triangle's `-a` reads them from a `.poly` file (the
+#'     `regions` of [vora_read_poly()]): a data frame with `x`, `y` and
+#'     `max_area` (`NA`, zero or negative for none), optionally `max_edge` (a
+#'     bound on edge length for that region) and `attribute`. Each bounds the
+#'     region between segments that holds its point (the smallest of several
+#'     in one region); with `attribute`, the triangles table gets a column
+#'     `region_attribute` with the attribute of the triangle's region (`NA`
+#'     where no point lies), as Triangle's `-A` does.
+#'
+#'   The bound of a region applies beside `max_area`, `size` and `max_edge`.
 #' @return The number of inserted vertices, invisibly.
 #' @examples
 #' m <- vora_mesh()
@@ -54,7 +83,8 @@
 #' m
 #' @export
 vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size = NULL,
-                        holes = NULL, domain = NULL, steps = Inf, progress = interactive()) {
+                        holes = NULL, domain = NULL, steps = Inf, progress = interactive(),
+                        max_edge = Inf, region_max_area = NULL) {
   check_mesh(mesh)
   domain <- if (is.null(domain)) refine_default_domain(mesh) else check_domain_word(domain[1])
   if (domain == "features" && !has_features(mesh)) {
@@ -75,6 +105,10 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
   }
   if (max_area <= 0) arg_error("max_area", "must be positive (Inf for no bound)")
   if (min_edge < 0) arg_error("min_edge", "must be 0 or more")
+  max_edge <- in_mesh_units(mesh, max_edge, "max_edge", 1)
+  scalar_number(max_edge, "max_edge")
+  if (max_edge <= 0) arg_error("max_edge", "must be positive (Inf for no bound)")
+  regions <- region_bounds(mesh, region_max_area)
   grid <- list(x = double(), y = double(), z = double())
   fn <- NULL
   if (is.function(size)) {
@@ -87,7 +121,10 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
     arg_error("size", "must be a function of x and y, a grid list(x, y, z) or a terra SpatRaster")
   }
   unbounded <- function() {
-    if (is.finite(max_area) || size_gives_bound(mesh, fn, grid)) return(invisible())
+    if (is.finite(max_area) || is.finite(max_edge) || length(regions$x) ||
+          size_gives_bound(mesh, fn, grid)) {
+      return(invisible())
+    }
     warning("`size` gives no area bound anywhere in the mesh (NA, zero or negative ",
             "everywhere): only `min_angle` refines", call. = FALSE)
   }
@@ -102,6 +139,8 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
     engine_seeds <- list(x = c(seeds$x, fs$x), y = c(seeds$y, fs$y))
   }
   area <- if (is.finite(max_area)) max_area else -1
+  warn_small_feature(.Call(`_vorabel_vora_small_feature_cpp`, mesh, code, engine_seeds$x,
+                           engine_seeds$y), min_edge)
   run <- function(budget) {
     on.exit({
       remember_domain(mesh, domain, seeds)
@@ -109,14 +148,24 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
       attr(mesh, "vora_min_angle") <- min_angle
       attr(mesh, "vora_edited") <- NULL
     })
-    n <- with_size_messages(.Call(`_vorabel_vora_refine_cpp`, mesh, as.double(min_angle),
-                                  as.double(area), as.double(min_edge), fn, grid$x, grid$y,
-                                  grid$z, code, engine_seeds$x, engine_seeds$y, budget))
+    n <- with_size_messages(if (is.finite(max_edge) || length(regions$x)) {
+      .Call(`_vorabel_vora_refine_sized_cpp`, mesh, as.double(min_angle), as.double(area),
+            as.double(min_edge), fn, grid$x, grid$y, grid$z, code, engine_seeds$x,
+            engine_seeds$y, budget, if (is.finite(max_edge)) max_edge else -1, regions$x,
+            regions$y, regions$area, regions$edge)
+    } else {
+      .Call(`_vorabel_vora_refine_cpp`, mesh, as.double(min_angle), as.double(area),
+            as.double(min_edge), fn, grid$x, grid$y, grid$z, code, engine_seeds$x,
+            engine_seeds$y, budget)
+    })
     note_lacking(mesh, FALSE)
     if (!is.null(fn)) unbounded()
     n
   }
-  with_progress(mesh, function() run(as.double(steps)), show = isTRUE(progress))
+  prior <- if (isTRUE(progress) && is.null(size) && is.finite(max_area) && !length(seeds$x)) {
+    area_prior(mesh, domain, max_area)
+  }
+  with_progress(mesh, function() run(as.double(steps)), show = isTRUE(progress), prior = prior)
 }
 
 # The domain a refinement takes when none is given: the union of sf polygon
@@ -138,9 +187,7 @@ hole_coords <- function(mesh, holes) {
   if (any(at < 0)) arg_error("holes", "row ", which(at < 0)[1], " lies outside the mesh")
   s <- vora_input_segments(mesh)
   if (nrow(s)) {
-    # Near means within a billionth of the segments' extent: where the seed's
-    # side would be decided by rounding, not by where it was put.
-    tol <- 1e-9 * max(diff(range(s[, c(1, 3)])), diff(range(s[, c(2, 4)])))
+    tol <- 64 * .Machine$double.eps * max(abs(s))
     for (i in seq_along(seeds$x)) {
       if (min(segment_distance(seeds$x[i], seeds$y[i], s)) <= tol) {
         arg_error("holes", "row ", i, " lies on a segment (or within ", signif(tol, 3),
@@ -198,8 +245,7 @@ checked_size_function <- function(size) {
 with_size_messages <- function(expr) {
   withCallingHandlers(expr, error = function(e) {
     if (identical(conditionMessage(e), "Expected single double value")) {
-      stop("`size` must return one number for one point (a single double, or NA)",
-           call. = FALSE)
+      arg_error("size", "must return one number for one point (a single double, or NA)")
     }
   })
 }
@@ -234,6 +280,12 @@ raster_grid <- function(mesh, r) {
 vora_step <- function(mesh, steps = Inf, progress = interactive()) {
   check_mesh(mesh)
   check_steps(steps)
+  # A run that builds a new engine (the mesh was edited) is measured; one that
+  # continues an engine was measured when that engine was built.
+  if (vora_counts(mesh)$refined) {
+    warn_small_feature(.Call(`_vorabel_vora_small_feature_cpp`, mesh, NA_integer_, double(),
+                             double()), vora_counts(mesh)$min_edge_length)
+  }
   run <- function() {
     n <- with_size_messages(.Call(`_vorabel_vora_step_cpp`, mesh, step_budget(steps)))
     attr(mesh, "vora_edited") <- NULL
@@ -241,6 +293,24 @@ vora_step <- function(mesh, steps = Inf, progress = interactive()) {
     n
   }
   with_progress(mesh, run, continue = TRUE, show = isTRUE(progress), fn = "vora_step")
+}
+
+# Warns when the domain holds input features closer than a millionth of its
+# extent and no `min_edge` protects them: Delaunay refinement must resolve
+# them, with points about that far apart around them, which can take far more
+# points (and time) than the area bound implies. `found` is c(distance, x, y,
+# extent) as the library measures the domain a run refines.
+warn_small_feature <- function(found, min_edge) {
+  d <- found[1]
+  extent <- found[4]
+  if (is.na(d) || is.na(extent) || extent <= 0 || d >= 1e-6 * extent) return(invisible())
+  if (min_edge > d) return(invisible())
+  warning(sprintf(paste0(
+    "input features %s apart near (%s, %s), %s of the domain's extent: refinement may ",
+    "insert far more points than the area bound implies; give `min_edge` above that ",
+    "distance, merge nearby points with vora_merge_points(), or bound the run with `steps`"),
+    format(signif(d, 3)), format(found[2], digits = 10), format(found[3], digits = 10),
+    format(signif(d / extent, 2))), call. = FALSE)
 }
 
 step_budget <- function(steps) {
@@ -291,11 +361,12 @@ check_grid <- function(size) {
 # done when its budget ended it. A budgeted run leaves its count and estimate
 # on the mesh, and vora_step() (`continue`) carries the bar on from there.
 # The bar changes nothing in the run: the result is that of a run without it.
-with_progress <- function(mesh, run, continue = FALSE, show = TRUE, fn = "vora_refine") {
+with_progress <- function(mesh, run, continue = FALSE, show = TRUE, fn = "vora_refine",
+                          prior = NULL) {
   prev <- if (continue) attr(mesh, "vora_progress_run", exact = TRUE)
   attr(mesh, "vora_progress_run") <- NULL
   offset <- if (is.null(prev)) 0 else prev$done
-  est <- progress_estimate(offset, prev$total)
+  est <- progress_estimate(offset, prev$total, prior = prior)
   bar <- NULL
   if (show && requireNamespace("cli", quietly = TRUE)) {
     bar <- cli::cli_progress_bar("Refining", total = NA, .auto_close = FALSE)
@@ -336,8 +407,25 @@ interrupt_noted <- function(mesh, run, fn) {
   })
 }
 
+# Vertices a refinement under a global area bound inserts, about: such runs
+# end with about one vertex per 1.3 `max_area` of the domain (1.2 to 1.3 over
+# angles 0 to 30 degrees and bounds 1e-2 to 1e-6 of a 4 by 3 square with a
+# hole).
+area_prior <- function(mesh, domain, max_area) {
+  tb <- vora_tables(mesh, domain)
+  v <- tb$vertices
+  tr <- tb$triangles
+  if (!nrow(tr)) return(NULL)
+  area <- sum(((v$x[tr$v1] - v$x[tr$v0]) * (v$y[tr$v2] - v$y[tr$v0]) -
+                 (v$y[tr$v1] - v$y[tr$v0]) * (v$x[tr$v2] - v$x[tr$v0])) / 2)
+  more <- area / (1.3 * max_area) - nrow(v)
+  if (more > 0) more
+}
+
 # The total a progress bar shows, from the reports of a run: `offset`
-# vertices inserted by earlier parts of the run, `total` their estimate.
+# vertices inserted by earlier parts of the run, `total` their estimate,
+# `prior` the vertices the run is expected to insert (area_prior()), which
+# holds while the queue does not promise more.
 #
 # Each insertion takes one face from the queue and queues the new bad faces
 # it makes, on average `b` of them, read from how the queue changed between
@@ -347,7 +435,8 @@ interrupt_noted <- function(mesh, run, fn) {
 # steady rate, after the first two seconds the total is capped where the
 # time left, at the average rate, counts down with the clock; once the
 # vertices come within 2% of the cap the estimate applies again.
-progress_estimate <- function(offset, total = NULL, clock = seconds_since(Sys.time())) {
+progress_estimate <- function(offset, total = NULL, clock = seconds_since(Sys.time()),
+                              prior = NULL) {
   last <- list(done = 0, queued = NA_real_, b = NA_real_, shown = if (is.null(total)) NA else total,
                time = 0, factor = 1)
   factor_of <- function(b) if (is.na(b)) 1 else min(8, max(0.25, 1 / (1 - min(b, 0.875))))
@@ -358,6 +447,7 @@ progress_estimate <- function(offset, total = NULL, clock = seconds_since(Sys.ti
     }
     last$factor <<- factor_of(last$b)
     estimate <- offset + done + queued * last$factor
+    if (!is.null(prior)) estimate <- max(offset + prior, offset + done + queued)
     now <- clock()
     shown <- estimate
     if (now > 2 && done > 0 && !is.na(last$shown)) {

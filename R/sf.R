@@ -25,7 +25,7 @@
 #'   attributes. By default the columns of `x` with those names; attributes
 #'   that `x` lacks are missing (`NA`). Every vertex takes the values of its
 #'   feature; a vertex shared by several features those of the first.
-#' @return A list with one element per feature in each of `vertices` (the
+#' @return Invisibly, a list with one element per feature in each of `vertices` (the
 #'   ids of its vertices, in the order of its coordinates) and `segments`
 #'   (the ids of its segments, `NA` for a zero-length one).
 #' @examplesIf requireNamespace("sf", quietly = TRUE)
@@ -75,13 +75,11 @@ vora_add_sf <- function(mesh, x, attributes = NULL) {
   seg <- vora_add_segments(mesh, ids[!is.na(nxt)], ids[nxt[!is.na(nxt)]])
   remember_regions(mesh, geom, n)
   by_feature <- function(v, f) unname(split(v, factor(f, levels = seq_len(n))))
-  list(vertices = by_feature(ids, pts$feature),
-       segments = by_feature(seg, pts$feature[!is.na(nxt)]))
+  invisible(list(vertices = by_feature(ids, pts$feature),
+                 segments = by_feature(seg, pts$feature[!is.na(nxt)])))
 }
 
-need_sf <- function(what) {
-  if (!requireNamespace("sf", quietly = TRUE)) stop(what, " needs the sf package", call. = FALSE)
-}
+need_sf <- function(what) need_package("sf")
 
 # The coordinates of every feature, in feature order: feature row, part (a
 # point, a line or a ring) and whether the part is a ring, whose closing
@@ -216,6 +214,10 @@ remember_regions <- function(mesh, geom, n) {
 
 #' The coordinate reference system of a mesh
 #'
+#' The mesh takes the coordinate reference system of the sf data added with
+#' [vora_add_sf()], and [vora_as_sf()] and [vora_dual()] give it to what they
+#' make; coordinates added as plain numbers are taken to be in it.
+#'
 #' @param mesh A `vora_mesh`.
 #' @return The `crs` of the data added with [vora_add_sf()], or an `NA`
 #'   `crs` when none is known.
@@ -230,6 +232,10 @@ vora_crs <- function(mesh) {
 }
 
 #' A mesh as an sf data frame
+#'
+#' Converts the triangles (with the mean of each attribute), the constrained
+#' edges or the vertices of the domain into an `sf` data frame in the mesh's
+#' coordinate reference system, for sf's operations and plots.
 #'
 #' @param mesh A `vora_mesh`.
 #' @param what "triangles" (POLYGONs with the mean of each attribute over
@@ -301,6 +307,7 @@ st_bbox.vora_mesh <- function(obj, ...) {
 #' @rdname vora_as_sf
 #' @param x A `vora_mesh`.
 #' @param ... Passed to `vora_as_sf()`.
+#' @usage \method{st_as_sf}{vora_mesh}(x, ...)
 #' @exportS3Method sf::st_as_sf
 st_as_sf.vora_mesh <- function(x, ...) vora_as_sf(x, ...)
 
@@ -326,7 +333,7 @@ mesh_frame <- function(mesh, what, domain) {
   tr <- tb$triangles
   build <- function(x, y, feature, filter) {
     function() {
-      if (!requireNamespace("wk", quietly = TRUE)) stop("vora_as_sf() needs the wk package")
+      need_package("wk")
       pts <- wk::xy(x, y)
       if (is.null(filter)) return(wk::wk_handle(pts, wk::sfc_writer()))
       # Through WKB: the sfc writer then knows the number of features and

@@ -17,11 +17,12 @@ the mesh, matched by name. When \code{NULL}, the columns are taken from a data
 frame or matrix \code{x} if it has them all, or are missing (\code{NA}).}
 }
 \value{
-The vertex ids of the points, in input order. A point that falls on
+The vertex ids of the points, in input order, invisibly. A point that falls on
 an existing vertex gets that vertex's id.
 }
 \description{
-Add points
+Inserts points into the triangulation, each with a value per attribute of
+the mesh; a batch with any invalid point or value is refused whole.
 }
 \examples{
 m <- vora_mesh("z")

@@ -17,7 +17,8 @@ the mesh, matched by name. When \code{NULL}, the columns are taken from a data
 frame or matrix \code{x} if it has them all, or are missing (\code{NA}).}
 }
 \value{
-A list with the vertex ids (\code{vertices}) and segment ids (\code{segments}).
+A list with the vertex ids (\code{vertices}) and segment ids (\code{segments}),
+invisibly.
 }
 \description{
 Adds the points of a ring and the segments that join them in order,

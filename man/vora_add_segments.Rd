@@ -12,7 +12,7 @@ vora_add_segments(mesh, from, to = NULL)
 \item{from, to}{Vertex ids of the ends; or \code{from} a two-column matrix.}
 }
 \value{
-Segment ids, \code{NA} where both ends are one vertex.
+Segment ids, \code{NA} where both ends are one vertex, invisibly.
 }
 \description{
 Segments join vertices by id. Where segments cross, vertices of origin

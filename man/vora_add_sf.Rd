@@ -19,7 +19,7 @@ that \code{x} lacks are missing (\code{NA}). Every vertex takes the values of it
 feature; a vertex shared by several features those of the first.}
 }
 \value{
-A list with one element per feature in each of \code{vertices} (the
+Invisibly, a list with one element per feature in each of \code{vertices} (the
 ids of its vertices, in the order of its coordinates) and \code{segments}
 (the ids of its segments, \code{NA} for a zero-length one).
 }

@@ -13,7 +13,7 @@ vora_as_sf(
   crs = NULL
 )
 
-st_as_sf.vora_mesh(x, ...)
+\method{st_as_sf}{vora_mesh}(x, ...)
 
 \method{as.data.frame}{vora_mesh}(
   x,
@@ -51,7 +51,9 @@ An \code{sf} data frame. \code{sf::st_as_sf(mesh, ...)} gives the same and
 \code{as.data.frame(mesh, ...)} the same columns without the geometry.
 }
 \description{
-A mesh as an sf data frame
+Converts the triangles (with the mean of each attribute), the constrained
+edges or the vertices of the domain into an \code{sf} data frame in the mesh's
+coordinate reference system, for sf's operations and plots.
 }
 \examples{
 \dontshow{if (requireNamespace("sf", quietly = TRUE)) (if (getRversion() >= "3.4") withAutoprint else force)(\{ # examplesIf}

@@ -13,7 +13,8 @@ vora_attribute_names(mesh)
 A character vector.
 }
 \description{
-Attribute names of a mesh
+The names given to \code{\link[=vora_mesh]{vora_mesh()}}, in the order of the attribute columns of
+\code{\link[=vora_tables]{vora_tables()}} and of the \code{attributes} that the adders take.
 }
 \examples{
 vora_attribute_names(vora_mesh(c("a", "b")))

@@ -10,7 +10,8 @@ vora_cgal_version()
 A string such as "5.5.1".
 }
 \description{
-Version of CGAL the package was built with
+The release of CGAL whose triangulation and meshing code the package was
+compiled against, to report with results or with a problem.
 }
 \examples{
 vora_cgal_version()

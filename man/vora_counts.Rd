@@ -17,7 +17,9 @@ A list: vertices by origin (\code{input}, \code{crossing}, \code{steiner}),
 or the run stalled).
 }
 \description{
-Counts and refinement status of a mesh
+Counts the vertices by origin, the triangles, segments and constrained
+edges without reading the tables, and reports how the last refinement run
+ended.
 }
 \examples{
 vora_counts(vora_mesh())

@@ -14,7 +14,9 @@ The \code{crs} of the data added with \code{\link[=vora_add_sf]{vora_add_sf()}},
 \code{crs} when none is known.
 }
 \description{
-The coordinate reference system of a mesh
+The mesh takes the coordinate reference system of the sf data added with
+\code{\link[=vora_add_sf]{vora_add_sf()}}, and \code{\link[=vora_as_sf]{vora_as_sf()}} and \code{\link[=vora_dual]{vora_dual()}} give it to what they
+make; coordinates added as plain numbers are taken to be in it.
 }
 \examples{
 \dontshow{if (requireNamespace("sf", quietly = TRUE)) (if (getRversion() >= "3.4") withAutoprint else force)(\{ # examplesIf}

@@ -14,7 +14,8 @@ A matrix with a row per live segment, in id order: x and y of its
 first end, x and y of its last end.
 }
 \description{
-Input segments of a mesh
+The live input segments by their end coordinates, as they were added (a
+segment that crossings split is still one row).
 }
 \examples{
 m <- vora_mesh()

@@ -15,8 +15,13 @@ A \code{vora_mesh}.
 \description{
 A mesh is a constrained Delaunay triangulation held in native memory. Every
 vertex carries an id, an origin ("input", "crossing", "steiner") and one
-value per attribute. The mesh lives as long as R keeps the object; it cannot
-be saved with \code{saveRDS()} or a workspace.
+value per attribute. The mesh lives as long as R keeps the object; it can
+be saved, copied and sent to other processes (see \code{\link[=vora_copy]{vora_copy()}}).
+}
+\details{
+A mesh is a reference, not a value: \code{m2 <- m} gives a second name for the
+same mesh, and every function that changes \code{m2} (adding, removing,
+refining) changes \code{m} too. \code{vora_copy()} makes an independent copy.
 }
 \examples{
 m <- vora_mesh("depth")

@@ -26,7 +26,9 @@ vertices table and a 1 for each edge of the domain's triangles.
 }
 }
 \description{
-Neighbours of the triangles and vertices of a mesh
+Gives, for every triangle of the domain, the triangles across its three
+edges, and for the vertices their adjacency matrix: what finite-volume and
+smoothing schemes need to walk the mesh.
 }
 \examples{
 m <- vora_mesh()

@@ -32,12 +32,15 @@ vora_quality(mesh, domain = NULL)
 A data frame of class \code{vora_quality} with one row per row of
 \code{vora_tables(mesh, domain)$triangles}: \code{min_angle} and \code{max_angle}
 (degrees), \code{area}, \code{longest_edge} and \code{radius_edge}, the circumradius
-over the shortest edge (\eqn{1/\sqrt{3}} for an equilateral triangle;
-a minimum angle \eqn{\alpha} bounds it by \eqn{1 / (2 \sin\alpha)}).
+over the shortest edge (\eqn{1/\sqrt{3}}{1/sqrt(3)} for an equilateral
+triangle; a minimum angle \eqn{\alpha}{alpha} bounds it by
+\eqn{1 / (2 \sin\alpha)}{1 / (2 sin(alpha))}).
 \code{hist()} on it draws the distribution of an angle.
 }
 \description{
-Quality of the triangles of a mesh
+Measures the shape and size of every triangle of the domain: its angles,
+area, longest edge and radius-edge ratio, the measures that refinement
+works on.
 }
 \examples{
 m <- vora_mesh()

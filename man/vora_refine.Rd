@@ -13,7 +13,9 @@ vora_refine(
   holes = NULL,
   domain = NULL,
   steps = Inf,
-  progress = interactive()
+  progress = interactive(),
+  max_edge = Inf,
+  region_max_area = NULL
 )
 }
 \arguments{
@@ -68,6 +70,33 @@ show that domain by default.}
 \item{progress}{Show a progress bar (needs the cli package): the vertices
 inserted against an estimate of the run's total, from the bad triangles
 still waiting. The bar does not change the run's result.}
+
+\item{max_edge}{Bound on the length of every edge of the domain's
+triangles; \code{Inf} for none. It applies beside \code{max_area} and \code{size}: an
+equilateral triangle with edges \code{max_edge} has the area
+\code{sqrt(3) / 4 * max_edge^2}, so \code{max_area = sqrt(3) / 4 * h^2} gives
+triangles of about edge \code{h}, while \code{max_edge = h} bounds every edge by \code{h}
+(a triangle that meets the area bound can still have a longer edge when
+it is flat). The refined mesh has no edge longer than \code{max_edge} in the
+domain, constrained edges included.}
+
+\item{region_max_area}{Area bounds by region, applied to the triangles of
+that region only:
+\itemize{
+\item a vector with one value per sf polygon feature added with
+\code{\link[=vora_add_sf]{vora_add_sf()}} (\code{NA} for none), in their rows: a triangle takes the
+smallest bound of the features that hold it;
+\item regional points, as Triangle's \code{-a} reads them from a \code{.poly} file (the
+\code{regions} of \code{\link[=vora_read_poly]{vora_read_poly()}}): a data frame with \code{x}, \code{y} and
+\code{max_area} (\code{NA}, zero or negative for none), optionally \code{max_edge} (a
+bound on edge length for that region) and \code{attribute}. Each bounds the
+region between segments that holds its point (the smallest of several
+in one region); with \code{attribute}, the triangles table gets a column
+\code{region_attribute} with the attribute of the triangle's region (\code{NA}
+where no point lies), as Triangle's \code{-A} does.
+}
+
+The bound of a region applies beside \code{max_area}, \code{size} and \code{max_edge}.}
 }
 \value{
 The number of inserted vertices, invisibly.
@@ -77,6 +106,12 @@ Inserts Steiner points by Delaunay refinement until every triangle of the
 domain has its smallest angle at least \code{min_angle} and its area within the
 bound, or until \code{steps} points were inserted. Steiner vertices get
 attributes interpolated linearly from the mesh as it was before the run.
+
+Input features inside the domain closer than a millionth of its extent
+(two points, or a point and a segment) must be resolved with points about
+that far apart, far more than the area bound implies: the run then warns
+once, naming the place and the remedies (\code{min_edge} above that distance,
+\code{\link[=vora_merge_points]{vora_merge_points()}}, a \code{steps} budget).
 }
 \examples{
 m <- vora_mesh()

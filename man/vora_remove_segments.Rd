@@ -18,7 +18,9 @@ recent segment between each pair is removed.}
 The number of removed segments, invisibly.
 }
 \description{
-Remove segments
+Removes constraint segments by id, or the most recent segment between two
+vertices; their end vertices stay. Crossing vertices that the removed
+segments made stay too.
 }
 \examples{
 m <- vora_mesh()

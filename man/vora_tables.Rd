@@ -7,7 +7,7 @@
 \alias{vora_segments}
 \title{Read a mesh as data frames}
 \usage{
-vora_tables(mesh, domain = NULL)
+vora_tables(mesh, domain = NULL, elements = c("p1", "p2"))
 
 vora_vertices(mesh)
 
@@ -41,6 +41,13 @@ polygons, else "nonzero" when the mesh has segments and "all" when it
 has none. Without segments every rule gives
 all triangles. \code{plot()}, \code{\link[=vora_as_sf]{vora_as_sf()}} and \code{summary()} share this
 default.}
+
+\item{elements}{"p1" for the triangles' three corners; "p2" for
+quadratic 6-node triangles: a node at the midpoint of every edge of the
+domain's triangles is appended to the vertices (its coordinates and
+attribute values the means of the edge's ends, \code{origin} and \code{id} \code{NA}),
+and \code{triangles} gains \code{m01}, \code{m12}, \code{m20}, the rows of the midpoints of
+the edges \code{v0}-\code{v1}, \code{v1}-\code{v2} and \code{v2}-\code{v0}.}
 }
 \value{
 \code{vora_tables()}: a list of the data frames \code{vertices} (x, y,
@@ -77,12 +84,18 @@ They are decided once per set of triangles between segments, by a
 point far inside one of its triangles tested against the input rings
 with robust predicates.
 
+After a refinement with regional points that carry an \code{attribute}
+(\code{region_max_area} of \code{\link[=vora_refine]{vora_refine()}}), \code{triangles} also has
+\code{region_attribute}, the attribute of the triangle's region.
+
 \code{segments} has the constrained edges as vertex rows (\code{v0}, \code{v1}), the
 smallest input segment id along them (\code{segment}) and how many segments
 run along them (\code{count}).
 }
 \description{
-Read a mesh as data frames
+Reads the vertices (with coordinates, attributes, origin and id), the
+triangles of a domain (with their depths) and the constrained edges as data
+frames that refer to vertices by row.
 }
 \examples{
 m <- vora_mesh()

@@ -5,12 +5,16 @@
 \title{Mesh a polygon in one call}
 \usage{
 vora_triangulate(
-  x,
+  x = NULL,
   min_angle = 20,
   max_area = Inf,
   size = NULL,
   holes = NULL,
-  ...
+  ...,
+  max_edge = Inf,
+  points = NULL,
+  cutoff = 0,
+  offset = NULL
 )
 }
 \arguments{
@@ -20,7 +24,9 @@ vora_triangulate(
 else its first two columns), closed or not;
 \item a list of such rings;
 \item sf, sfc or sfg polygons (or any geometry \code{\link[=vora_add_sf]{vora_add_sf()}} takes); the
-mesh keeps their CRS and the triangles their \code{region}.
+mesh keeps their CRS and the triangles their \code{region};
+\item \code{NULL} with \code{points}: the convex hull of the points (see \code{\link[=vora_hull]{vora_hull()}}
+for one that follows their outline).
 }}
 
 \item{min_angle}{Minimum angle in degrees, from 0 (none) to below 60.
@@ -53,8 +59,28 @@ A seed outside the mesh, or on a segment (within rounding of one), is
 refused.}
 
 \item{...}{Further arguments of \code{\link[=vora_refine]{vora_refine()}}: \code{min_edge}, \code{domain}
-(by default "features" for sf polygons, "evenodd" for rings), \code{steps},
-\code{progress} (by default \code{FALSE}).}
+(by default "features" for sf polygons, "evenodd" for rings, "nonzero"
+with \code{offset}), \code{steps}, \code{progress} (by default \code{FALSE}),
+\code{region_max_area}.}
+
+\item{max_edge}{Bound on the length of every edge, as in \code{\link[=vora_refine]{vora_refine()}};
+with \code{offset}, a pair: the bound inside the domain and the bound in the
+extension (one value serves both).}
+
+\item{points}{Locations kept as vertices of the mesh (fmesher's \code{loc}): a
+two-column matrix, or a data frame with \code{x} and \code{y} (or else its first
+two columns) whose other numeric columns become the mesh's attributes.}
+
+\item{cutoff}{Points of \code{points} closer together than this are merged
+first, with \code{\link[=vora_merge_points]{vora_merge_points()}} (values averaged); 0 merges nothing.
+\code{attr(mesh, "point_ids")} gives, for each row of \code{points}, the vertex id
+it went to.}
+
+\item{offset}{A distance: the domain is extended outwards by a ring around
+the convex hull of the geometry and the points at this distance (a
+negative value is a fraction of the larger side of their bounding box),
+meshed with the second \code{max_edge}. Everything inside that ring is then
+the domain ("nonzero"), the geometry's holes included.}
 }
 \value{
 The refined \code{vora_mesh}.
@@ -75,4 +101,10 @@ m
 # A square with a square hole
 sq <- function(x0, s) cbind(x0 + c(0, s, s, 0), x0 + c(0, 0, s, s))
 plot(vora_triangulate(list(sq(0, 4), sq(1, 2)), min_angle = 25, max_area = 0.2))
+# Points with values, their hull and an extension with coarser triangles
+set.seed(1)
+pts <- data.frame(x = runif(50), y = runif(50), z = rnorm(50))
+m <- vora_triangulate(NULL, points = pts, max_edge = c(0.1, 0.3), offset = 0.3,
+                      cutoff = 0.02)
+plot(m)
 }

@@ -11,7 +11,8 @@ vora_write(
   domain = NULL,
   binary = format == "vtk",
   attributes = NULL,
-  na_value = NULL
+  na_value = NULL,
+  elements = c("p1", "p2")
 )
 }
 \arguments{
@@ -32,6 +33,13 @@ VTK and ASCII for gmsh.}
 
 \item{na_value}{For "triangle", a number written in place of missing and
 infinite attribute values, or \code{NULL} to refuse them.}
+
+\item{elements}{"p1" for 3-node triangles, "p2" for quadratic 6-node
+triangles with a node at the midpoint of every edge (see
+\code{\link[=vora_tables]{vora_tables()}}): gmsh element type 9 and VTK cell type 22, corners
+first, then the midpoints of the edges 0-1, 1-2, 2-0; midpoint nodes
+have \code{id} and \code{origin} -1 in VTK files and \code{id} NaN in gmsh node data.
+Not for "triangle".}
 }
 \value{
 The paths written, invisibly.

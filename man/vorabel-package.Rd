@@ -10,7 +10,17 @@ Build a mesh with \code{\link[=vora_mesh]{vora_mesh()}}, add points with attribu
 (\code{\link[=vora_add_points]{vora_add_points()}}) and segments (\code{\link[=vora_add_segments]{vora_add_segments()}},
 \code{\link[=vora_add_polygon]{vora_add_polygon()}}), refine it (\code{\link[=vora_refine]{vora_refine()}}) and read it back as data
 frames (\code{\link[=vora_tables]{vora_tables()}}), as an \code{sf} object (\code{\link[=vora_as_sf]{vora_as_sf()}}) or as a
-picture (\code{\link[=plot.vora_mesh]{plot.vora_mesh()}}).
+picture (\code{\link[=plot.vora_mesh]{plot.vora_mesh()}}). Write it for other programs with
+\code{\link[=vora_write]{vora_write()}}; the vignette, \code{vignette("coastline", package = "vorabel")},
+meshes a lake from sf data.
+}
+\examples{
+m <- vora_mesh("z")
+vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3), data.frame(z = 1:4))
+vora_refine(m, min_angle = 25, max_area = 0.5)
+m
+head(vora_tables(m)$vertices)
+plot(m, fill = "z")
 }
 \author{
 \strong{Maintainer}: vorabel developers \email{dev@vorabel.invalid}

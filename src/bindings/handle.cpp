@@ -29,6 +29,13 @@ SEXP make_handle(MeshPtr mesh) {
   return handle;
 }
 
+void adopt_mesh(SEXP handle, MeshPtr mesh) {
+  cpp11::sexp held(handle);
+  cpp11::safe[R_RegisterCFinalizerEx](handle, release_mesh, TRUE);
+  R_SetExternalPtrAddr(handle, mesh.get());
+  live_meshes().insert(mesh.release());
+}
+
 Mesh& resolve_handle(SEXP handle) {
   if (TYPEOF(handle) != EXTPTRSXP) throw cpp11::type_error(EXTPTRSXP, TYPEOF(handle));
   cpp11::sexp held(handle);

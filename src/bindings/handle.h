@@ -8,6 +8,10 @@
 // Wraps the mesh in a new handle, which owns it from then on.
 SEXP make_handle(MeshPtr mesh);
 
+// Makes a handle that R restored without its address (a null external
+// pointer) own the mesh, as make_handle would.
+void adopt_mesh(SEXP handle, MeshPtr mesh);
+
 // The mesh behind a handle argument, or a failure with the handle messages.
 Mesh& resolve_handle(SEXP handle);
 

@@ -1,5 +1,6 @@
 // Library initialisation: the routine table and quiet CGAL failure handlers.
 #include "bindings/model_wrappers.h"
+#include "bindings/persist.h"
 #include "bindings/wrappers.h"
 
 #include <R_ext/Rdynload.h>
@@ -34,11 +35,21 @@ const R_CallMethodDef call_methods[] = {
     // The package's own routines, after the twelve of the mesh library.
     {"_vorabel_vora_merge_points_cpp", routine(&_vorabel_vora_merge_points_cpp), 3},
     {"_vorabel_vora_face_regions_cpp", routine(&_vorabel_vora_face_regions_cpp), 3},
+    {"_vorabel_vora_engine_state_cpp", routine(&_vorabel_vora_engine_state_cpp), 2},
+    {"_vorabel_vora_fem_cpp", routine(&_vorabel_vora_fem_cpp), 6},
+    {"_vorabel_vora_refine_sized_cpp", routine(&_vorabel_vora_refine_sized_cpp), 17},
+    {"_vorabel_vora_conform_cpp", routine(&_vorabel_vora_conform_cpp), 2},
+    {"_vorabel_vora_small_feature_cpp", routine(&_vorabel_vora_small_feature_cpp), 4},
+    {"_vorabel_vora_smooth_cpp", routine(&_vorabel_vora_smooth_cpp), 4},
     // The package's own readers, after the twelve.
     {"_vorabel_vora_edits_cpp", routine(&_vorabel_vora_edits_cpp), 1},
     {"_vorabel_vora_locate_cpp", routine(&_vorabel_vora_locate_cpp), 5},
     {"_vorabel_vora_basis_cpp", routine(&_vorabel_vora_basis_cpp), 5},
     {"_vorabel_vora_neighbours_cpp", routine(&_vorabel_vora_neighbours_cpp), 4},
+    // Saving and copying meshes.
+    {"_vorabel_vora_save_cpp", routine(&_vorabel_vora_save_cpp), 1},
+    {"_vorabel_vora_load_cpp", routine(&_vorabel_vora_load_cpp), 2},
+    {"_vorabel_vora_keeper_cpp", routine(&_vorabel_vora_keeper_cpp), 1},
     {"_vorabel_vora_interpolate_cpp", routine(&_vorabel_vora_interpolate_cpp), 6},
     {"_vorabel_vora_sf_features_cpp", routine(&_vorabel_vora_sf_features_cpp), 5},
     {nullptr, nullptr, 0}};
@@ -53,4 +64,5 @@ extern "C" void R_init_vorabel(DllInfo* dll) {
   R_registerRoutines(dll, nullptr, call_methods, nullptr, nullptr);
   R_useDynamicSymbols(dll, FALSE);
   R_forceSymbols(dll, TRUE);
+  register_keeper_class(dll);
 }

@@ -1,10 +1,24 @@
 // The package's own routines: resolve, call the core, hand back R values.
 #include "bindings/model_routines.h"
 
+#include "bindings/handle.h"
+#include "bindings/progress.h"
+#include "bindings/r_call.h"
+#include "bindings/size_function.h"
+#include "mesh/editing.h"
+#include "mesh/errors.h"
 #include "mesh/merge_points.h"
+#include "output/fem.h"
+#include "refine/conform.h"
+#include "refine/driver.h"
+#include "refine/interrupt.h"
+#include "refine/smooth.h"
 #include "output/frame.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 SEXP vora_merge_points_cpp(cpp11::doubles x, cpp11::doubles y, double cutoff) {
   const std::size_t n = static_cast<std::size_t>(std::min(x.size(), y.size()));
@@ -12,4 +26,108 @@ SEXP vora_merge_points_cpp(cpp11::doubles x, cpp11::doubles y, double cutoff) {
       REAL(static_cast<SEXP>(x)), REAL(static_cast<SEXP>(y)), n, cutoff);
   for (auto& k : into) ++k;  // rows are 1-based in R
   return integer_column(into);
+}
+
+namespace {
+
+cpp11::sexp double_column(const std::vector<double>& values) {
+  cpp11::sexp out =
+      cpp11::safe[Rf_allocVector](REALSXP, static_cast<R_xlen_t>(values.size()));
+  std::copy(values.begin(), values.end(), REAL(out));
+  return out;
+}
+
+// A sparse matrix as the list(p, i, x) of a dgCMatrix's slots.
+cpp11::sexp sparse_slots(const SparseColumns& m) {
+  return make_named_list({{"p", integer_column(m.start)},
+                          {"i", integer_column(m.row)},
+                          {"x", double_column(m.value)}});
+}
+
+// 0-based corners from 1-based rows, checked against the vertex count.
+std::vector<std::int32_t> corners(const cpp11::integers& v, R_xlen_t n) {
+  std::vector<std::int32_t> out(static_cast<std::size_t>(v.size()));
+  const int* p = INTEGER(static_cast<SEXP>(v));
+  for (R_xlen_t k = 0; k < v.size(); ++k) {
+    if (p[k] == NA_INTEGER || p[k] < 1 || p[k] > n) fail("triangle corner out of range");
+    out[static_cast<std::size_t>(k)] = p[k] - 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+SEXP vora_fem_cpp(cpp11::doubles x, cpp11::doubles y, cpp11::integers v0,
+                  cpp11::integers v1, cpp11::integers v2, int order) {
+  const R_xlen_t n = std::min(x.size(), y.size());
+  const std::size_t nt =
+      static_cast<std::size_t>(std::min(v0.size(), std::min(v1.size(), v2.size())));
+  const auto c0 = corners(v0, n), c1 = corners(v1, n), c2 = corners(v2, n);
+  FemMatrices fem = fem_matrices(REAL(static_cast<SEXP>(x)), REAL(static_cast<SEXP>(y)),
+                                 static_cast<std::size_t>(n), c0.data(), c1.data(),
+                                 c2.data(), nt, order);
+  std::vector<std::pair<std::string, cpp11::sexp>> powers;
+  for (std::size_t k = 0; k < fem.powers.size(); ++k)
+    powers.emplace_back("g" + std::to_string(k + 2), sparse_slots(fem.powers[k]));
+  return make_named_list({{"c1", sparse_slots(fem.mass)},
+                          {"g1", sparse_slots(fem.stiffness)},
+                          {"higher", make_named_list(powers)},
+                          {"va", double_column(fem.lumped)},
+                          {"ta", double_column(fem.area)}});
+}
+
+int vora_refine_sized_cpp(SEXP handle, double min_angle, double max_area, double min_edge,
+                          SEXP size_fn, cpp11::doubles grid_x, cpp11::doubles grid_y,
+                          cpp11::doubles grid_z, int domain_mode, cpp11::doubles seed_x,
+                          cpp11::doubles seed_y, double steps, double max_edge,
+                          cpp11::doubles region_x, cpp11::doubles region_y,
+                          cpp11::doubles region_area, cpp11::doubles region_edge) {
+  Mesh& mesh = resolve_handle(handle);
+  EditScope edit(mesh);
+  auto copy_of = [](const cpp11::doubles& v) {
+    const double* p = REAL(static_cast<SEXP>(v));
+    return std::vector<double>(p, p + v.size());
+  };
+  std::vector<RegionBound> regions;
+  const R_xlen_t nr = std::min(std::min(region_x.size(), region_y.size()),
+                               std::min(region_area.size(), region_edge.size()));
+  for (R_xlen_t k = 0; k < nr; ++k) {
+    const double e = region_edge[k];
+    regions.push_back(
+        RegionBound{region_x[k], region_y[k], region_area[k], e > 0 ? e * e : -1.0});
+  }
+  RefineRequest request{min_angle,
+                        max_area,
+                        min_edge,
+                        r_size_function(size_fn),
+                        copy_of(grid_x),
+                        copy_of(grid_y),
+                        copy_of(grid_z),
+                        domain_mode,
+                        REAL(static_cast<SEXP>(seed_x)),
+                        REAL(static_cast<SEXP>(seed_y)),
+                        static_cast<std::size_t>(std::min(seed_x.size(), seed_y.size())),
+                        steps,
+                        progress_of(handle),
+                        max_edge,
+                        std::move(regions)};
+  InterruptScope interrupts(check_r_interrupt);
+  return refine(mesh, std::move(request));
+}
+
+int vora_conform_cpp(SEXP handle, bool gabriel) {
+  Mesh& mesh = resolve_handle(handle);
+  EditScope edit(mesh);
+  InterruptScope interrupts(check_r_interrupt);
+  return conform(mesh, gabriel);
+}
+
+SEXP vora_smooth_cpp(SEXP handle, bool odt, int sweeps, double seconds) {
+  Mesh& mesh = resolve_handle(handle);
+  EditScope edit(mesh);
+  InterruptScope interrupts(check_r_interrupt);
+  const SmoothResult r = smooth(mesh, odt, sweeps, seconds);
+  return make_named_list({{"moves", integer_column({r.moves})},
+                          {"vertices", integer_column({r.vertices})},
+                          {"sweeps", integer_column({r.sweeps})}});
 }

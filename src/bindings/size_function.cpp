@@ -79,6 +79,7 @@ class RSizeFunction : public SizeFunction {
   }
   void begin_run() override { runs_.push_back(std::make_unique<SizingCall>(fn_)); }
   void end_run() override { runs_.pop_back(); }
+  SEXP function() const { return fn_; }
 
  private:
   SEXP fn_;
@@ -91,4 +92,9 @@ class RSizeFunction : public SizeFunction {
 std::unique_ptr<SizeFunction> r_size_function(SEXP fn) {
   if (fn == R_NilValue) return nullptr;
   return std::make_unique<RSizeFunction>(fn);
+}
+
+SEXP r_function_of(const SizeFunction* f) {
+  const auto* r = dynamic_cast<const RSizeFunction*>(f);
+  return r == nullptr ? R_NilValue : r->function();
 }

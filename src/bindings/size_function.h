@@ -10,3 +10,5 @@
 // environment under unwind protection; null for R's NULL. The result keeps
 // the function protected from R's collector for as long as it lives.
 std::unique_ptr<SizeFunction> r_size_function(SEXP fn);
+// The R function behind a SizeFunction made by r_size_function, or R's NULL.
+SEXP r_function_of(const SizeFunction* f);

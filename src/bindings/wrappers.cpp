@@ -130,6 +130,23 @@ SEXP _vorabel_vora_face_regions_cpp(SEXP handle, SEXP x, SEXP y) {
   END_CPP11
 }
 
+SEXP _vorabel_vora_engine_state_cpp(SEXP handle, SEXP bounds) {
+  BEGIN_CPP11
+  const int b = cpp11::as_cpp<int>(bounds);
+  return vora_engine_state_cpp(handle, b);
+  END_CPP11
+}
+
+SEXP _vorabel_vora_small_feature_cpp(SEXP handle, SEXP domain_mode, SEXP seed_x,
+                                     SEXP seed_y) {
+  BEGIN_CPP11
+  cpp11::doubles sy(seed_y);
+  cpp11::doubles sx(seed_x);
+  const int mode = cpp11::as_cpp<int>(domain_mode);
+  return vora_small_feature_cpp(handle, mode, sx, sy);
+  END_CPP11
+}
+
 SEXP _vorabel_vora_edits_cpp(SEXP handle) {
   BEGIN_CPP11
   return cpp11::safe[Rf_ScalarReal](vora_edits_cpp(handle));

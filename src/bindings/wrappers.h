@@ -1,4 +1,4 @@
-// The twelve .Call entry points, with plain unmangled names.
+// The .Call entry points, with plain unmangled names.
 #pragma once
 
 #include "cpp11/R.hpp"  // for SEXP
@@ -19,6 +19,9 @@ SEXP _vorabel_vora_remove_segments_cpp(SEXP handle, SEXP from, SEXP to, SEXP ids
 SEXP _vorabel_vora_step_cpp(SEXP handle, SEXP steps);
 SEXP _vorabel_vora_tables_cpp(SEXP handle, SEXP which);
 SEXP _vorabel_vora_face_regions_cpp(SEXP handle, SEXP x, SEXP y);
+SEXP _vorabel_vora_engine_state_cpp(SEXP handle, SEXP bounds);
+SEXP _vorabel_vora_small_feature_cpp(SEXP handle, SEXP domain_mode, SEXP seed_x,
+                                     SEXP seed_y);
 
 // The package's own readers, registered after the twelve.
 SEXP _vorabel_vora_edits_cpp(SEXP handle);

@@ -9,8 +9,15 @@ void ensure_editable(const Mesh& mesh) {
 
 void drop_mesher(Mesh& mesh) { mesh.mesher.reset(); }
 
+std::uint64_t next_edit_stamp() {
+  // One count for all meshes of the process: no two states of any two meshes
+  // (a copy, a reloaded mesh, a new one) share a stamp.
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
 void note_edit(Mesh& mesh) {
-  ++mesh.edits;
+  mesh.edits = next_edit_stamp();
   mesh.reader_cache.reset();
 }
 

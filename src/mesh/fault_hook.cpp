@@ -4,16 +4,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
 long countdown = 0;  // changes left before the fault; 0 = no fault armed
 bool damage = false;
+bool long_message = false;
+bool unknown = false;
 
 }  // namespace
 
 void arm_test_fault() {
   countdown = 0;
+  if (!test_hooks_built()) return;
   const char* setting = std::getenv("VORABEL_TEST_FAULT");
   if (setting == nullptr || *setting == '\0') return;
   char* end = nullptr;
@@ -21,6 +25,8 @@ void arm_test_fault() {
   if (n < 1) return;
   countdown = n;
   damage = std::strcmp(end, ":break") == 0;
+  long_message = std::strcmp(end, ":long") == 0;
+  unknown = std::strcmp(end, ":unknown") == 0;
 }
 
 void test_fault_point(Mesh& mesh) {
@@ -31,10 +37,16 @@ void test_fault_point(Mesh& mesh) {
     f->set_vertex(0, f->vertex(1));
     f->set_vertex(1, v0);
   }
+  // Failures whose reporting the wrappers shape: a message longer than they
+  // pass on, and an exception that is no std::exception.
+  if (unknown) throw 0;
+  if (long_message)
+    throw std::logic_error("forced failure (test hook)" + std::string(9000, '.'));
   throw std::logic_error("forced failure (test hook)");
 }
 
 bool test_full_pass() {
+  if (!test_hooks_built()) return false;
   const char* setting = std::getenv("VORABEL_TEST_FULL_PASS");
   return setting != nullptr && *setting != '\0';
 }

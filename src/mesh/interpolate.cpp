@@ -198,6 +198,7 @@ void take_snapshot(const Mesh& mesh, Snapshot& snapshot) {
   snapshot.valid = true;
   snapshot.copy = static_cast<const CDT&>(mesh.cdt);
   snapshot.by_id.clear();
+  snapshot.stamps_of_mesh = true;
 }
 
 void interpolate_attributes(Mesh& mesh, const Snapshot& snapshot,

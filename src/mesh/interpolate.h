@@ -16,6 +16,10 @@ struct Snapshot {
   // The copies of the mesh's vertices by id (index 0 the infinite vertex)
   // where the snapshot knows them; empty when not.
   std::vector<CDT::Vertex_handle> by_id;
+  // Whether the copy's faces carry the time stamps of the faces they copy, as
+  // a copy of the whole triangulation does; a carried snapshot's new faces
+  // do not.
+  bool stamps_of_mesh = false;
 };
 
 // Copies the triangulation into the snapshot when it has attributes and vertices.

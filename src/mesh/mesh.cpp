@@ -3,6 +3,7 @@
 #include "mesh/mesh_ref.h"
 
 Mesh::Mesh(std::vector<std::string> names) : attr_names(std::move(names)) {
+  edits = next_edit_stamp();
   attr_values.resize(attr_names.size());
 }
 

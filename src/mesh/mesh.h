@@ -54,8 +54,9 @@ struct Mesh {
   bool locked = false;
   std::size_t removed_ids = 0;  // slots of vertex_by_id emptied by removals
   std::unique_ptr<Engine> mesher;
-  // Advanced by every call that may change the mesh (note_edit), so that
-  // what readers derive can be kept for as long as it stays the same.
+  // Stamped anew by every call that may change the mesh (note_edit), from a
+  // count shared by all meshes, so that what readers derive can be kept for
+  // as long as the mesh stays the same.
   std::uint64_t edits = 0;
   // What the readers derived from the current state (their own type), or
   // null; dropped by note_edit.

@@ -18,6 +18,15 @@ class SizeFunction {
   virtual void end_run() {}
 };
 
+class RegionMap;
+
+// A bound for the region (the faces between constraints) that holds a point.
+struct RegionBound {
+  double x, y;
+  double max_area;     // not greater than 0 (or NaN): none
+  double max_edge_sq;  // squared longest edge; not greater than 0 (or NaN): none
+};
+
 // Shared by the mesh's criteria and every refinement engine built from them.
 struct Sizing {
   double max_area = -1.0;  // a value not greater than 0 (or NaN) means none
@@ -26,6 +35,12 @@ struct Sizing {
   std::vector<double> grid_z;  // x varies fastest: grid_z[j * nx + i]
   bool has_fn = false;
   std::unique_ptr<SizeFunction> fn;  // set exactly when has_fn
+  double max_edge_sq = -1.0;         // squared longest edge; not greater than 0: none
+  std::vector<RegionBound> region_bounds;
+  // The faces of the bounded regions as the engine found them when it was
+  // built, which refinement splits but never moves across a constraint: a
+  // face's region is that of its centroid there. Null when no region is bounded.
+  std::shared_ptr<const RegionMap> region_map;
 
   Sizing() = default;
   Sizing(const Sizing&) = delete;

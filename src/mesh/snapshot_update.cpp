@@ -46,7 +46,8 @@ RunChanges run_changes(const Mesh& mesh, std::size_t first_new,
 }
 
 bool start_carrying(CarriedSnapshot& carried, Snapshot& snapshot, std::size_t slots) {
-  if (!snapshot.valid) return false;
+  // The copies are found by the stamps of their originals.
+  if (!snapshot.valid || !snapshot.stamps_of_mesh) return false;
   const CDT& s = snapshot.copy;
   std::vector<SVertex> by_id(slots + 1);
   by_id[0] = s.infinite_vertex();

@@ -31,6 +31,17 @@ using CDT =
     CGAL::Constrained_Delaunay_triangulation_2<K, TDS, CGAL::Exact_predicates_tag>;
 using CDT_plus = CGAL::Constrained_triangulation_plus_2<CDT>;
 
+// The triangulation classes under the plus triangulation are instantiated
+// once, in mesh/instances_tds.cpp and mesh/instances_constrained.cpp: every
+// other unit only declares them and calls their members, which saves each
+// the compile time of CGAL's insertion, flips and hole retriangulation.
+extern template class CGAL::Triangulation_data_structure_2<Vb, Fb>;
+extern template class CGAL::Triangulation_2<K, TDS>;
+extern template class CGAL::Constrained_triangulation_2<K, TDS,
+                                                        CGAL::Exact_predicates_tag>;
+extern template class CGAL::Constrained_Delaunay_triangulation_2<
+    K, TDS, CGAL::Exact_predicates_tag>;
+
 // The plus triangulation with the package's own placement of crossing points:
 // a crossing vertex lies in one of the two faces beside the crossed edge where
 // a representable point there is close to the exact crossing; where those

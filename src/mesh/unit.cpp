@@ -21,3 +21,5 @@
 #include "mesh/nearest.cpp"
 #include "mesh/domain.cpp"
 #include "mesh/face_regions.cpp"
+#include "mesh/state.cpp"
+#include "mesh/state_read.cpp"

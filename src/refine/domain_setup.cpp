@@ -3,7 +3,9 @@
 
 #include "mesh/domain.h"
 #include "mesh/face_regions.h"
+#include "mesh/stamp_table.h"
 #include "refine/mesher.h"
+#include "refine/region_setup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,35 +22,56 @@ double ulp_of(const Point& a, const Point& b) {
   return std::nextafter(m, std::numeric_limits<double>::infinity()) - m;
 }
 
-// Whether a hull edge (a, b) is bypassed by hull constraints through the third
-// vertex of the finite face f behind it. A split point that rounds a hair inside
-// the hull leaves such a sliver; constraining (a, b) as well would make it flat.
-// Only a face of (near) zero area counts: its third vertex lies within 16 ulps
-// of the edge. A full-size face behind a hull edge is a face to close and refine.
+// Whether a hull edge (a, b) is bypassed by hull constraints behind it, through
+// the vertices of the faces behind it. A split point that rounds a hair
+// outside the closed hull leaves such a sliver (or a chain of them);
+// constraining (a, b) as well would make them flat faces of the domain. Only
+// a thin region counts: the faces reached from f without crossing a
+// constraint, at most a few dozen, all within 16 ulps of the edge, and bounded
+// by hull constraints. A full-size face behind a hull edge is a face to close
+// and refine.
 bool bypassed_by_hull(const Mesh& mesh, Face_handle f, Vertex_handle a, Vertex_handle b) {
-  if (mesh.cdt.is_infinite(f)) return false;
-  Vertex_handle v = f->vertex(3 - f->index(a) - f->index(b));
-  const Point &pa = a->point(), &pb = b->point(), &pv = v->point();
+  const Triangulation& cdt = mesh.cdt;
+  if (cdt.is_infinite(f)) return false;
+  const Point &pa = a->point(), &pb = b->point();
   const double ex = pb.x() - pa.x(), ey = pb.y() - pa.y();
-  const double cross = ex * (pv.y() - pa.y()) - ey * (pv.x() - pa.x());
   const double u = ulp_of(pa, pb);
-  if (cross * cross > 256 * u * u * (ex * ex + ey * ey)) return false;
-  return mesh.cdt.is_subconstraint(a, v) && count_hull_constraints(mesh, a, v) != 0 &&
-         mesh.cdt.is_subconstraint(v, b) && count_hull_constraints(mesh, v, b) != 0;
-}
-
-}  // namespace
-
-void set_up_domain(Mesh& mesh) {
-  if (mesh.seeds.empty() && (!has_live_segment(mesh) || mesh.domain_mode == 0)) {
-    close_hull(mesh);
+  const auto near_edge = [&](const Point& pv) {
+    const double cross = ex * (pv.y() - pa.y()) - ey * (pv.x() - pa.x());
+    return cross * cross <= 256 * u * u * (ex * ex + ey * ey);
+  };
+  std::vector<Face_handle> region{f};
+  bool walled = false;  // some hull constraint bounds the region
+  for (std::size_t k = 0; k < region.size(); ++k) {
+    const Face_handle g = region[k];
+    for (int i = 0; i < 3; ++i) {
+      if (!near_edge(g->vertex(i)->point())) return false;
+      const Vertex_handle p = g->vertex(Triangulation::ccw(i));
+      const Vertex_handle q = g->vertex(Triangulation::cw(i));
+      const Face_handle n = g->neighbor(i);
+      if (g->is_constrained(i)) {
+        if (count_hull_constraints(mesh, p, q) == 0) return false;
+        walled = true;
+        continue;
+      }
+      // The way out to the outside: the edge itself, or another open hull
+      // edge along the same line.
+      if (cdt.is_infinite(n)) continue;
+      if (std::find(region.begin(), region.end(), n) != region.end()) continue;
+      if (region.size() == 64) return false;
+      region.push_back(n);
+    }
   }
-  if (!mesh.mesher) make_mesher(mesh);
+  return walled;
 }
 
-void close_hull(Mesh& mesh) {
-  Triangulation& cdt = mesh.cdt;
+// The convex-hull edges that no hull constraint covers, each as the pair
+// (a, b) of its ends in the hull's turn; empty when the domain does not close
+// the hull.
+std::vector<std::pair<Vertex_handle, Vertex_handle>> open_hull_edges(const Mesh& mesh) {
   std::vector<std::pair<Vertex_handle, Vertex_handle>> open_edges;
+  if (!closes_hull(mesh)) return open_edges;
+  const Triangulation& cdt = mesh.cdt;
   auto fc = cdt.incident_faces(cdt.infinite_vertex()), done = fc;
   do {
     const int i = fc->index(cdt.infinite_vertex());
@@ -58,6 +81,56 @@ void close_hull(Mesh& mesh) {
     if (!fc->is_constrained(i) && bypassed_by_hull(mesh, fc->neighbor(i), a, b)) continue;
     open_edges.emplace_back(a, b);
   } while (++fc != done);
+  return open_edges;
+}
+
+// Sets every face's in-domain mark as a new engine takes it: from the seeds,
+// or by the selection rule over the depths, the outside left out either way.
+void mark_domain(Mesh& mesh, Mesher& m) {
+  if (!mesh.seeds.empty()) {
+    // The readers show the domain that seeds leave by the same rule.
+    mark_seed_domain(mesh, mesh.seeds);
+    return;
+  }
+  label_face_depths(mesh);
+  if (mesh.cdt.dimension() == 2) {
+    const bool has_segment = has_live_segment(mesh);
+    for (auto f = mesh.cdt.all_faces_begin(); f != mesh.cdt.all_faces_end(); ++f) {
+      f->set_in_domain(face_selected(mesh.cdt, f, mesh.domain_mode, has_segment));
+    }
+  }
+  m.unmark_outside();
+}
+
+// Whether the marks a new engine would set differ from those the engine has
+// now; the marks are left as they were.
+bool marks_moved(Mesh& mesh, Mesher& m) {
+  std::vector<unsigned char> kept;
+  for (auto f = mesh.cdt.all_faces_begin(); f != mesh.cdt.all_faces_end(); ++f)
+    stamp_entry(kept, f->time_stamp()) = f->is_in_domain();
+  mark_domain(mesh, m);
+  bool moved = false;
+  for (auto f = mesh.cdt.all_faces_begin(); f != mesh.cdt.all_faces_end(); ++f) {
+    moved = moved || f->is_in_domain() != static_cast<bool>(kept[f->time_stamp()]);
+    f->set_in_domain(kept[f->time_stamp()]);
+  }
+  return moved;
+}
+
+}  // namespace
+
+bool closes_hull(const Mesh& mesh) {
+  return mesh.seeds.empty() && (!has_live_segment(mesh) || mesh.domain_mode == 0);
+}
+
+void set_up_domain(Mesh& mesh) {
+  if (mesh.mesher) return;
+  close_hull(mesh);
+  make_mesher(mesh);
+}
+
+void close_hull(Mesh& mesh) {
+  const auto open_edges = open_hull_edges(mesh);
   if (open_edges.empty()) return;
   drop_mesher(mesh);
   for (const auto& e : open_edges) {
@@ -65,23 +138,27 @@ void close_hull(Mesh& mesh) {
   }
 }
 
+bool engine_outdated(Mesh& mesh) {
+  Mesher& m = engine_of(mesh);
+  if (!m.constraints_rerouted()) return false;
+  if (marks_moved(mesh, m)) return true;
+  m.domain_confirmed();
+  return false;
+}
+
+bool renew_engine(Mesh& mesh) {
+  if (!engine_outdated(mesh)) return false;
+  drop_mesher(mesh);
+  set_up_domain(mesh);
+  return true;
+}
+
 void make_mesher(Mesh& mesh) {
   mesh.criteria.owner = &mesh;
   auto engine = std::make_unique<Mesher>(mesh.cdt, mesh.criteria);
   Mesher& m = *engine;
   mesh.mesher = std::move(engine);
-  if (!mesh.seeds.empty()) {
-    // The readers show the domain that seeds leave by the same rule.
-    mark_seed_domain(mesh, mesh.seeds);
-  } else {
-    label_face_depths(mesh);
-    if (mesh.cdt.dimension() == 2) {
-      const bool has_segment = has_live_segment(mesh);
-      for (auto f = mesh.cdt.all_faces_begin(); f != mesh.cdt.all_faces_end(); ++f) {
-        f->set_in_domain(face_selected(mesh.cdt, f, mesh.domain_mode, has_segment));
-      }
-    }
-    m.unmark_outside();
-  }
+  mark_domain(mesh, m);
+  build_region_map(mesh);
   m.init();
 }

@@ -101,39 +101,53 @@ bool resume_snapshot(Mesh& mesh, Snapshot& snapshot) {
 std::int32_t run_engine(Mesh& mesh, std::int32_t budget, Snapshot& snapshot,
                         const ProgressFn& progress) {
   set_up_domain(mesh);
-  Mesher& engine = engine_of(mesh);
 
   const auto start = static_cast<std::int64_t>(mesh.cdt.number_of_vertices());
   std::int64_t last = start;
   int stalls = 0;
   bool budget_hit = false, stalled = false;
+  // Whether the engine was built afresh during the run.
+  bool renewed = false;
   ProgressClock clock(progress);
   for (;;) {
     if (budget >= 0 && last - start >= budget) {
-      budget_hit = engine.work_remains();
+      budget_hit = engine_of(mesh).work_remains() || engine_outdated(mesh);
       break;
     }
     poll_interrupt();
-    clock.tick(last - start, static_cast<std::int64_t>(engine.queued_faces()));
+    clock.tick(last - start, static_cast<std::int64_t>(engine_of(mesh).queued_faces()));
     test_fault_point(mesh);
-    if (!engine.step()) break;
-    const auto now = static_cast<std::int64_t>(mesh.cdt.number_of_vertices());
-    if (now == last) {
+    const Mesher::Outcome outcome = engine_of(mesh).step();
+    if (outcome == Mesher::Outcome::NO_WORK) {
+      // Done with the domain it was built for, and with what it gave up
+      // before the mesh changed around it: a new engine refines the domain
+      // as the run has left it and tries all that again.
+      if (renew_engine(mesh)) {
+        renewed = true;
+        continue;
+      }
+      break;
+    }
+    // A refusal changes nothing; every other outcome changes the mesh or
+    // shortens the queue.
+    if (outcome == Mesher::Outcome::REFUSED) {
       if (++stalls >= STALL_LIMIT) {
         stalled = true;
         break;
       }
-    } else {
+    } else if (outcome != Mesher::Outcome::DROPPED) {
       stalls = 0;
-      last = now;
     }
+    last = static_cast<std::int64_t>(mesh.cdt.number_of_vertices());
   }
+  Mesher& engine = engine_of(mesh);
   const std::size_t first_new = mesh.vertex_by_id.size();
   const std::int32_t inserted = assign_missing_ids(mesh, snapshot, ORIGIN_STEINER);
   // The diagnosis and the carried snapshot both go by what the run changed.
   RunChanges changes;
-  const bool carry =
-      budget_hit && snapshot.valid && !test_full_pass() && mesh.cdt.dimension() == 2;
+  // A renewed engine knows nothing of the changes before it was built.
+  const bool carry = budget_hit && snapshot.valid && !renewed && !test_full_pass() &&
+                     mesh.cdt.dimension() == 2;
   if (mesh.cdt.dimension() == 2 && (carry || engine.diagnosis))
     changes = run_changes(mesh, first_new, engine.split_vertices());
   mesh.n_bad = mesh.n_short_edges = mesh.n_sharp_corner = mesh.n_circumcenter_outside = 0;
@@ -169,6 +183,9 @@ std::int32_t refine(Mesh& mesh, RefineRequest request) {
                  std::move(request.size_fn), std::move(request.grid_x),
                  std::move(request.grid_y), std::move(request.grid_z),
                  request.domain_mode, request.seed_x, request.seed_y, request.n_seeds);
+  Sizing& sizing = *mesh.criteria.sizing;
+  sizing.max_edge_sq = request.max_edge > 0 ? request.max_edge * request.max_edge : -1;
+  sizing.region_bounds = std::move(request.regions);
   return run_refinement(mesh, budget_of(request.steps), request.progress);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "mesh/mesh_ref.h"    // for Mesh
+#include "mesh/sizing.h"      // for SizeFunction, RegionBound
 #include "refine/progress.h"  // for ProgressFn
 
 #include <cstdint>
@@ -23,7 +24,9 @@ struct RefineRequest {
   const double* seed_y;
   std::size_t n_seeds;
   double steps;
-  ProgressFn progress;  // empty: no progress reports
+  ProgressFn progress;                    // empty: no progress reports
+  double max_edge = 0;                    // longest edge of a face; 0 or less: none
+  std::vector<RegionBound> regions = {};  // bounds of the regions holding their points
 };
 
 // Stores the criteria and runs; returns the number of inserted vertices.

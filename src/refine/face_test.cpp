@@ -63,8 +63,23 @@ double face_area_bound(Face_handle f, const Sizing& sizing, FaceBounds* bounds,
   const Point& p2 = f->vertex(2)->point();
   const double cx = (p1.x() + p0.x() + p2.x()) / 3;
   const double cy = (p1.y() + p0.y() + p2.y()) / 3;
-  if (bounds == nullptr) return area_bound_at(sizing, cx, cy);
-  return reuse ? bounds->lookup(f, sizing, cx, cy) : bounds->compute(f, sizing, cx, cy);
+  double bound = bounds == nullptr ? area_bound_at(sizing, cx, cy)
+                 : reuse           ? bounds->lookup(f, sizing, cx, cy)
+                                   : bounds->compute(f, sizing, cx, cy);
+  // A bound on the longest edge enters as the area bound that gives the face
+  // the size ratio (longest / bound)^2: above 1 exactly when an edge is too long.
+  const double edge_sq = edge_bound_sq_at(sizing, cx, cy);
+  if (edge_sq < std::numeric_limits<double>::infinity()) {
+    const double longest_sq =
+        std::max({sq_dist(p1, p2), sq_dist(p2, p0), sq_dist(p0, p1)});
+    if (longest_sq > edge_sq) {
+      const double area = std::fabs(((p1.x() - p0.x()) * (p2.y() - p0.y()) -
+                                     (p1.y() - p0.y()) * (p2.x() - p0.x())) *
+                                    0.5);
+      bound = std::min(bound, area * (edge_sq / longest_sq));
+    }
+  }
+  return bound;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ Mesher::Mesher(Triangulation& tr, const Criteria& criteria)
       faces_level_(tr, criteria_, edges_level_),
       visitor_(faces_level_, edges_level_, null_visitor_) {
   if (criteria.sizing->has_fn) criteria_.keep_bounds_in(&bounds_);
+  slots_ = tr_.tds().number_of_faces();
 }
 
 void Mesher::unmark_outside() { propagate_mark(tr_.infinite_face(), false); }
@@ -137,6 +138,7 @@ void Mesher::split_at_vertex(const Edge& e, Vertex_handle c) {
   const Face_handle far = g->neighbor(gi);
   const bool far_mark = far->is_in_domain();
   split_vertices_.push_back(c);
+  rerouted_ = true;
   // The edge level's record of the split edge, its clusters included.
   edges_level_.refinement_point(Edge(g, gi));
   std::vector<Face_handle> before;
@@ -186,7 +188,7 @@ bool Mesher::is_refused(const Edge& e) const {
   return false;
 }
 
-Mesher::Try Mesher::refine_one_edge() {
+Mesher::Outcome Mesher::refine_one_edge() {
   while (!edges_level_.no_longer_element_to_refine()) {
     Edge e = edges_level_.get_next_element();
     if (is_refused(e)) {
@@ -197,7 +199,7 @@ Mesher::Try Mesher::refine_one_edge() {
     if (c != Vertex_handle()) {
       split_at_vertex(e, c);
       refused_.clear();
-      return Try::DONE;
+      return Outcome::SPLIT_AT_VERTEX;
     }
     auto& visitor = visitor_.previous_level();
     const Point p = edges_level_.refinement_point(e);
@@ -208,22 +210,23 @@ Mesher::Try Mesher::refine_one_edge() {
       edges_level_.pop_next_element();
       refused_.emplace_back(e.first->vertex(Triangulation::cw(e.second)),
                             e.first->vertex(Triangulation::ccw(e.second)));
-      return Try::DONE;
+      return Outcome::REFUSED;
     }
     const auto result = edges_level_.test_point_conflict(p, zone);
     if (result != CGAL::NO_CONFLICT) {
       edges_level_.after_no_insertion(e, p, zone, visitor);
-      if (result == CGAL::CONFLICT_AND_ELEMENT_SHOULD_BE_DROPPED)
+      if (result == CGAL::CONFLICT_AND_ELEMENT_SHOULD_BE_DROPPED) {
         edges_level_.pop_next_element();
+      }
       continue;
     }
     edges_level_.before_insertion(e, p, zone, visitor);
     Vertex_handle v = edges_level_.insert(p, zone);
     edges_level_.after_insertion(v, visitor);
     refused_.clear();
-    return Try::DONE;
+    return Outcome::INSERTED;
   }
-  return Try::NONE;
+  return Outcome::NO_WORK;
 }
 
 // One step of refinement as CGAL 5.5.1 makes it: Delaunay_mesher_2's
@@ -232,12 +235,24 @@ Mesher::Try Mesher::refine_one_edge() {
 // CGAL/Mesh_2/Refine_faces.h), written out here so that the edge level's split at
 // a vertex, the insertion guard and the conflict test can sit between its
 // calls. An upgrade of CGAL means comparing this loop with those functions.
-bool Mesher::step() {
+Mesher::Outcome Mesher::step() {
+  const Outcome outcome = try_one_point();
+  // The tables keyed by face stamps (queue, diagnosis, carried snapshot) rely
+  // on faces never being freed while the engine lives: an insertion reuses
+  // the faces it replaces and adds two, nothing else adds or frees any.
+  CGAL_assertion_code(const std::size_t slots = slots_);
+  slots_ = tr_.tds().number_of_faces();
+  CGAL_assertion(slots_ == slots + (outcome == Outcome::INSERTED ? 2 : 0));
+  return outcome;
+}
+
+Mesher::Outcome Mesher::try_one_point() {
   // The face that last waited for the edge level to split what its
   // circumcenter encroaches.
   Face_handle waiting;
   while (!faces_level_.is_algorithm_done()) {
-    if (refine_one_edge() == Try::DONE) return true;
+    const Outcome edge = refine_one_edge();
+    if (edge != Outcome::NO_WORK) return edge;
     if (faces_level_.no_longer_element_to_refine()) continue;
     Face_handle f = faces_level_.get_next_element();
     // The edge level had nothing to do for it: every edge it waited for was
@@ -249,13 +264,13 @@ bool Mesher::step() {
       waiting = Face_handle();
       continue;
     }
-    // A face too flat for a circumcenter cannot be refined. Otherwise its
-    // circumcenter is the face level's refinement point (the same
-    // construction on the same three points), computed once.
+    // A face too flat for a circumcenter cannot be refined, now or later.
+    // Otherwise its circumcenter is the face level's refinement point (the
+    // same construction on the same three points), computed once.
     Point p;
     if (!usable_circumcenter(f, p)) {
       faces_level_.pop_next_element();
-      return true;
+      return Outcome::DROPPED;
     }
     // One try at the face, as the face level makes it, keeping sight of
     // whether the face was in conflict with its own refinement point.
@@ -277,16 +292,17 @@ bool Mesher::step() {
     // the queue.
     const bool in_conflict =
         std::find(zone.faces.begin(), zone.faces.end(), f) != zone.faces.end();
-    if (!in_conflict || !star_is_valid(p, zone) || outside_hull(p, zone)) {
+    const bool refused = !star_is_valid(p, zone) || outside_hull(p, zone);
+    if (!in_conflict || refused) {
       faces_level_.after_no_insertion(f, p, zone, visitor_);
       faces_level_.pop_next_element();
-      return true;
+      return in_conflict ? Outcome::REFUSED : Outcome::DROPPED;
     }
     faces_level_.before_insertion(f, p, zone, visitor_);
     Vertex_handle v = faces_level_.insert(p, zone);
     faces_level_.after_insertion(v, visitor_);
     refused_.clear();
-    return true;
+    return Outcome::INSERTED;
   }
-  return false;
+  return Outcome::NO_WORK;
 }

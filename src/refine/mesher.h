@@ -65,10 +65,16 @@ class Mesher : public Engine {
   bool work_remains() { return !faces_level_.is_algorithm_done(); }
   // Bad faces waiting to be refined: what a progress estimate goes by.
   std::size_t queued_faces() const { return faces_level_.queued(); }
-  // Inserts one point, or makes one try that adds no vertex (an edge split
-  // at an existing vertex, a point refused by the insertion guard); false
-  // when no work remains.
-  bool step();
+  // What one step did.
+  enum class Outcome {
+    INSERTED,         // a new vertex
+    SPLIT_AT_VERTEX,  // a constrained edge rerouted through an existing vertex
+    DROPPED,          // a bad face left the queue without a point
+    REFUSED,          // the insertion guard refused a point: nothing changed
+    NO_WORK           // nothing left to refine
+  };
+  // Inserts one point, or makes one try that adds no vertex.
+  Outcome step();
 
   // Existing vertices at which a constrained edge was split since the end of
   // the last run. Every face the engine changes is incident to one of them or
@@ -76,6 +82,10 @@ class Mesher : public Engine {
   const std::vector<Vertex_handle>& split_vertices() const { return split_vertices_; }
   // Called at the end of a run.
   void forget_split_vertices() { split_vertices_.clear(); }
+  // Whether a constrained edge was split at an existing vertex since the
+  // domain was last confirmed: the constraints may bound other regions now.
+  bool constraints_rerouted() const { return rerouted_; }
+  void domain_confirmed() { rerouted_ = false; }
   // What the diagnosis found at its last pass over this engine's domain;
   // null until its first pass. Lives and dies with the engine.
   std::shared_ptr<DiagnosisState> diagnosis;
@@ -87,9 +97,10 @@ class Mesher : public Engine {
 
  private:
   using Zone = CGAL::Triangulation_mesher_level_traits_2<Triangulation>::Zone;
-  enum class Try { NONE, DONE };
-  // One try of the edge level at its queue; NONE when no edge waits.
-  Try refine_one_edge();
+  // step() without its check of the face slots.
+  Outcome try_one_point();
+  // One try of the edge level at its queue; NO_WORK when no edge waits.
+  Outcome refine_one_edge();
   // The conflict zone of the split point p of the constrained edge e, as the
   // edge level builds it; false where that level would fail an assertion.
   bool edge_zone(const Point& p, const Edge& e, Zone& zone) const;
@@ -119,6 +130,8 @@ class Mesher : public Engine {
   // since the last insertion: their surroundings must change first.
   std::vector<std::pair<Vertex_handle, Vertex_handle>> refused_;
   bool initialized_ = false;
+  bool rerouted_ = false;
+  std::size_t slots_ = 0;  // the faces of the triangulation after the last step
   std::vector<Vertex_handle> split_vertices_;
 };
 

@@ -1,6 +1,8 @@
 // Area bounds: the smallest of the global bound, the grid value and the size function.
 #include "refine/sizing.h"
 
+#include "refine/region_map.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -28,7 +30,14 @@ double grid_value(const Sizing& s, double x, double y) {
 }  // namespace
 
 bool has_size_bound(const Sizing& s) {
-  return s.max_area > 0 || !s.grid_z.empty() || s.has_fn;
+  return s.max_area > 0 || !s.grid_z.empty() || s.has_fn || s.max_edge_sq > 0 ||
+         s.region_map != nullptr;
+}
+
+double edge_bound_sq_at(const Sizing& s, double x, double y) {
+  double t = s.max_edge_sq > 0 ? s.max_edge_sq : std::numeric_limits<double>::infinity();
+  if (s.region_map) t = std::min(t, s.region_map->at(x, y).max_edge_sq);
+  return t;
 }
 
 double area_bound_at(const Sizing& s, double x, double y) {
@@ -37,6 +46,7 @@ double area_bound_at(const Sizing& s, double x, double y) {
     const double v = grid_value(s, x, y);
     if (!std::isnan(v) && v > 0) t = std::min(t, v);
   }
+  if (s.region_map) t = std::min(t, s.region_map->at(x, y).max_area);
   if (s.has_fn) {
     const double v = (*s.fn)(x, y);
     if (!std::isnan(v) && v > 0) t = std::min(t, v);

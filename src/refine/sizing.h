@@ -7,7 +7,11 @@
 // Calls the size function when there is one; its failures propagate.
 double area_bound_at(const Sizing& sizing, double x, double y);
 
-// Whether the record bounds any area at all.
+// The squared bound on the longest edge of a face whose centroid is (x, y):
+// the global one and the region's; +infinity when neither bounds it.
+double edge_bound_sq_at(const Sizing& sizing, double x, double y);
+
+// Whether the record bounds any area or edge at all.
 bool has_size_bound(const Sizing& sizing);
 
 // Brackets a refinement run for the record's size function, if any, so that

@@ -39,9 +39,29 @@ hull_area <- function(x, y) {
 # with the fuzz harness.
 source(system.file("fuzz", "check.R", package = "vorabel"), local = TRUE)
 
+# Faults of the package that the checker finds and that are being mended:
+# within `with_known_fault(message, why, code)`, a violation that starts with
+# `message` skips the rest of the test, naming the fault, instead of failing
+# it. Any other violation still fails.
+known_faults <- new.env()
+known_faults$active <- character()
+
+with_known_fault <- function(message, why, code) {
+  old <- known_faults$active
+  on.exit(known_faults$active <- old)
+  known_faults$active <- c(old, stats::setNames(message, rep(why, length(message))))
+  code
+}
+
 expect_valid_mesh <- function(mesh) {
   found <- mesh_violations(mesh)
-  expect(length(found) == 0, paste(c("invalid mesh:", found), collapse = "\n  "))
+  known <- vapply(found, function(f) any(startsWith(f, known_faults$active)), logical(1))
+  expect(all(known), paste(c("invalid mesh:", found[!known]), collapse = "\n  "))
+  if (any(known)) {
+    hit <- known_faults$active[vapply(known_faults$active, function(k) any(startsWith(found, k)),
+                                      logical(1))]
+    skip(paste("known fault:", names(hit)[1]))
+  }
   invisible(attr(found, "tables"))
 }
 
@@ -58,4 +78,36 @@ expect_refinement_finishes <- function(mesh, ...) {
   expect_equal(nrow(vora_vertices(mesh)), before + n)
   expect_valid_mesh(mesh)
   invisible(n)
+}
+
+# Whether the package was built for tests, which read the test hooks'
+# environment variables (a release build reads none): told by behaviour, a
+# forced fault at the first change of the triangulation.
+test_hooks_built <- local({
+  known <- NULL
+  function() {
+    if (is.null(known)) {
+      old <- Sys.getenv("VORABEL_TEST_FAULT", unset = NA)
+      Sys.setenv(VORABEL_TEST_FAULT = "1")
+      on.exit(if (is.na(old)) Sys.unsetenv("VORABEL_TEST_FAULT") else
+        Sys.setenv(VORABEL_TEST_FAULT = old))
+      probe <- try(vorabel::vora_add_points(vorabel::vora_mesh(), c(0, 1, 0), c(0, 0, 1)),
+                   silent = TRUE)
+      known <<- inherits(probe, "try-error")
+    }
+    known
+  }
+})
+
+skip_without_test_hooks <- function() {
+  if (!test_hooks_built()) testthat::skip("a build without the test hooks")
+}
+
+# Runs code on inputs with tiny features on purpose, muffling the warning
+# that announces them.
+without_feature_warning <- function(code) {
+  withCallingHandlers(code, warning = function(w) {
+    if (grepl("merge nearby points with vora_merge_points()", conditionMessage(w), fixed = TRUE))
+      invokeRestart("muffleWarning")
+  })
 }

@@ -1,12 +1,16 @@
 test_that("the routine table registers the twelve routines first, by symbol only", {
   routines <- getDLLRegisteredRoutines("vorabel")$.Call
-  expect_gte(length(routines), 12)
-  # The package's own routines follow the twelve, under the same pattern.
-  expect_match(names(routines), "^_vorabel_vora_[a-z0-9_]+_cpp$")
-  expect_setequal(names(routines)[1:12], paste0("_vorabel_vora_", c(
+  # The twelve of the mesh library in their order; the package's own follow
+  # under the same pattern.
+  expect_identical(names(routines)[1:12], paste0("_vorabel_vora_", c(
     "add_points", "add_segments", "attr_names", "cgal_version", "counts", "input_segments",
     "new", "refine", "remove_points", "remove_segments", "step", "tables"), "_cpp"))
-  expect_error(.Call("_vorabel_vora_cgal_version_cpp", PACKAGE = "vorabel"))
+  expect_match(names(routines), "^_vorabel_vora_[a-z0-9_]+_cpp$")
+  # Among them the checker's routine and those that save and rebuild meshes.
+  own <- paste0("_vorabel_vora_", c("engine_state", "save", "load", "keeper"), "_cpp")
+  expect_true(all(own %in% names(routines)[-(1:12)]))
+  by_name <- "\"_vorabel_vora_cgal_version_cpp\" not available for .Call() for package \"vorabel\""
+  expect_error(.Call("_vorabel_vora_cgal_version_cpp", PACKAGE = "vorabel"), by_name, fixed = TRUE)
 })
 
 test_that("the readers' own routines are registered after the twelve", {

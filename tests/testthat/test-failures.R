@@ -31,6 +31,7 @@ failing_size <- function(fail_at, failure) {
 }
 
 with_fault <- function(setting, code) {
+  skip_without_test_hooks()
   Sys.setenv(VORABEL_TEST_FAULT = setting)
   on.exit(Sys.unsetenv("VORABEL_TEST_FAULT"))
   code
@@ -52,7 +53,7 @@ test_that("a run ended by its sizing function leaves numbered vertices and the o
     list(name = "mid-run", at = 401, failure = boom, message = "sizing failed"),
     list(name = "diagnosis", at = total - 1, failure = boom, message = "sizing failed"),
     list(name = "wrong result", at = 401, failure = function() c(1, 2),
-         message = "`size` must return one number for one point")
+         message = "vora_refine(): `size` must return one number for one point")
   )
   for (case in cases) {
     m <- lin_square()
@@ -180,6 +181,30 @@ test_that("points and segments inserted before a failure are numbered with their
   expect_equal(n$segments, 4 + 3)
   expect_valid_mesh(m)
   expect_linear(m, tolerance = 1e-9)
+})
+
+test_that("a long failure message is cut to 8191 characters, an unknown one named so", {
+  long <- paste0("forced failure (test hook)", strrep(".", 9000))
+  cases <- list(list(setting = "3:long", message = long),
+                list(setting = "3:unknown", message = "C++ error (unknown cause)"))
+  for (case in cases) {
+    m <- lin_square()
+    with_fault(case$setting, {
+      e <- tryCatch(vora_add_points(m, c(0.5, 1, 1.5), c(0.5, 0.5, 0.5),
+                                    attributes = data.frame(a = lin(c(0.5, 1, 1.5), 0.5))),
+                    error = identity)
+    })
+    msg <- conditionMessage(e)
+    # The wrappers pass on 8191 characters at most; R keeps 8190 of them
+    # when it signals the condition to a handler.
+    expect_true(nchar(msg) <= 8191 && nchar(msg) >= min(8190, nchar(case$message)),
+                info = case$setting)
+    expect_identical(msg, substr(case$message, 1, nchar(msg)), info = case$setting)
+    expect_null(conditionCall(e))
+    # The points inserted before the failure stay, numbered.
+    expect_equal(vora_counts(m)$input, 4 + 2, info = case$setting)
+    expect_valid_mesh(m)
+  }
 })
 
 test_that("a CGAL failure mid-run numbers the run's vertices and keeps the old status", {

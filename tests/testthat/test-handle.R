@@ -11,8 +11,9 @@ test_that("handle arguments of the wrong kind are refused", {
 })
 
 test_that("a saved and restored handle is no longer valid, the original still is", {
-  h <- vora_mesh("z")
-  vora_add_points(h, c(0, 1, 0), c(0, 0, 1))
+  # A bare handle, without the attribute through which a vora_mesh is saved.
+  h <- structure(nat("new", "z"), class = "vora_mesh")
+  nat("add_points", h, c(0, 1, 0), c(0, 0, 1), matrix(NA_real_, 3, 1))
   f <- tempfile(fileext = ".rds")
   saveRDS(h, f)
   r <- readRDS(f)
@@ -20,7 +21,7 @@ test_that("a saved and restored handle is no longer valid, the original still is
   expect_error(nat("counts", r), msg, fixed = TRUE)
   expect_error(nat("add_points", r, 1, 1, matrix(1)), msg, fixed = TRUE)
   expect_error(vora_refine(r), msg, fixed = TRUE)
-  expect_match(format(r), "no longer valid")
+  expect_match(format(r), "no longer valid", fixed = TRUE)
   expect_equal(vora_counts(h)$input, 3L)
 })
 

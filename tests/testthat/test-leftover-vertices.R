@@ -1,5 +1,5 @@
-# What a failed run leaves behind: interpolation reads only snapshot vertices
-# that carry an id, and the tables never point at a vertex row 0.
+# What a failed run leaves behind: its vertices numbered, and interpolation
+# reading only snapshot vertices that carry an id.
 
 # Refines until the sizing function fails on its 401st call.
 failed_run <- function(m) {
@@ -10,7 +10,7 @@ failed_run <- function(m) {
     0.5
   }
   expect_error(vora_refine(m, min_angle = 25, size = stop_late, progress = FALSE),
-               "sizing stopped")
+               "sizing stopped", fixed = TRUE)
 }
 
 test_that("a run after a failed one never takes values from an id-less vertex", {
@@ -22,17 +22,17 @@ test_that("a run after a failed one never takes values from an id-less vertex", 
   expect_false(anyNA(v$z))
 })
 
-test_that("the tables refuse a vertex without an id rather than emit row 0", {
+test_that("a failed run numbers the vertices it inserted as a completed run would", {
   m <- vora_mesh()
   square_ring(m, s = 10)
+  before <- vora_counts(m)$unrefined
   failed_run(m)
-  # Whether or not the failed run left vertices without ids, no table row
-  # points outside the vertices table.
-  tb <- tryCatch(vora_tables(m), error = function(e) e)
-  if (inherits(tb, "error")) {
-    expect_identical(conditionMessage(tb), "the mesh has a vertex without an id")
-  } else {
-    expect_true(all(unlist(tb$triangles[1:3]) >= 1))
-    expect_true(all(unlist(tb$segments[1:2]) >= 1))
-  }
+  # The vertices are listed as Steiner vertices, every table row points at
+  # one, and the status is the one before the failed run.
+  n <- vora_counts(m)
+  expect_gt(n$steiner, 0L)
+  expect_identical(n$unrefined, before)
+  tb <- expect_valid_mesh(m)
+  expect_identical(tb$vertices$id, seq_len(4L + n$steiner))
+  expect_identical(sum(tb$vertices$origin == "steiner"), n$steiner)
 })

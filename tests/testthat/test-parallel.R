@@ -6,9 +6,9 @@ test_that("workers of parallel mesh polygons as a serial loop does", {
                    lapply(rings, mesh_ring))
 })
 
-test_that("a saved mesh says where meshes live", {
+test_that("a mesh saved without its state says how to keep it", {
   m <- vora_mesh()
-  back <- unserialize(serialize(m, NULL))
+  back <- unserialize(serialize(m, NULL, version = 2))
   expect_error(vora_counts(back), "no longer valid", fixed = TRUE)
-  expect_error(vora_counts(back), "Many meshes at once", fixed = TRUE)
+  expect_error(vora_counts(back), "serialization format version 3", fixed = TRUE)
 })

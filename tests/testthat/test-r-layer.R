@@ -69,7 +69,7 @@ test_that("a progress bar leaves the run as it is, values of a curved field incl
 
 test_that("print, format and plot work on fresh, refined and emptied meshes", {
   m <- vora_mesh("z")
-  expect_match(format(m), "0 vertices")
+  expect_match(format(m), "0 vertices", fixed = TRUE)
   expect_output(print(m), "not refined")
   d <- drawn(plot(m))
   expect_length(d$polygon, 0)
@@ -113,4 +113,40 @@ test_that("triangles export to sf with mean attributes and depths", {
   expect_equal(nrow(s), nrow(vora_triangles(m, "evenodd")))
   expect_equal(sum(as.numeric(sf::st_area(s))), 4, tolerance = 1e-9)
   expect_true(all(c("z", "depth", "depth_distinct") %in% names(s)))
+})
+
+test_that("errors of the R layer name the function the user called", {
+  m <- vora_mesh("z")
+  sq <- cbind(c(0, 1, 1, 0), c(0, 0, 1, 1))
+  cases <- list(
+    list(call = quote(vora_refine(m, max_area = -1)),
+         message = "vora_refine(): `max_area` must be positive"),
+    list(call = quote(vorabel::vora_refine(m, min_angle = 70)),
+         message = "vora_refine(): `min_angle` must be below 60 degrees"),
+    # Through another package function, the outer one is named.
+    list(call = quote(vora_triangulate(sq, max_area = -1)),
+         message = "vora_triangulate(): `max_area` must be positive"),
+    list(call = quote(vora_triangulate(sq, maxarea = 0.1)),
+         message = "vora_triangulate(): `...` must be named arguments of vora_refine(); it has maxarea"),
+    list(call = quote(do.call(vorabel::vora_add_points, list(m, "a", 1))),
+         message = "vora_add_points(): `x` must be numeric"),
+    list(call = quote(plot(m, legend = "middle")),
+         message = "plot(): `legend` must be TRUE, FALSE or one of"))
+  for (case in cases) {
+    err <- tryCatch(eval(case$call), error = identity)
+    expect_true(startsWith(conditionMessage(err), case$message),
+                info = paste(deparse(case$call), conditionMessage(err)))
+    expect_null(conditionCall(err))
+  }
+})
+
+test_that("adders return their ids invisibly", {
+  m <- vora_mesh()
+  sq <- cbind(c(0, 1, 1, 0), c(0, 0, 1, 1))
+  for (call in list(quote(vora_add_points(m, 2, 2)),
+                    quote(vora_add_polygon(m, sq + 3)),
+                    quote(vora_add_segments(m, 1, 2)))) {
+    expect_invisible(eval(call))
+  }
+  expect_output(print(m), "triangles in the triangulation")
 })

@@ -111,7 +111,7 @@ test_that("refusals: too few vertices, no criteria, editing from the sizing func
                "the mesh is being refined and cannot be changed now", fixed = TRUE)
   expect_error(vora_refine(m3, size = function(x, y) c(1, 2)), "`size` must return one number",
                fixed = TRUE)
-  expect_error(vora_refine(m3, size = function(x, y) stop("boom")), "boom")
+  expect_error(vora_refine(m3, size = function(x, y) stop("boom")), "boom", fixed = TRUE)
   vora_add_points(m3, 2, 1.5)
   expect_gt(vora_refine(m3, max_area = 0.5), 0)
   expect_valid_mesh(m3)

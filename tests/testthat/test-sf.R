@@ -130,7 +130,7 @@ test_that("a SpatRaster sizes as the same values given as a grid", {
   }
   a <- mk(r)
   expect_identical(a, mk(grid))
-  expect_error(mk(c(r, r)), "one layer")
+  expect_error(mk(c(r, r)), "one layer", fixed = TRUE)
 })
 
 test_that("a terra SpatVector goes in as its sf counterpart", {

@@ -159,8 +159,25 @@ random_refine <- function(frame, nv) {
                             hx(in_frame(frame, runif(2)))))
   }
   args <- c(args, sprintf("domain = '%s'", pick(c("nonzero", "evenodd", "all"))))
-  sprintf("vora_refine(m, %s, steps = %s, progress = FALSE)", paste(args, collapse = ", "),
+  fuzz_state$pending_args <- paste(args, collapse = ", ")
+  sprintf("vora_refine(m, %s, steps = %s, progress = FALSE)", fuzz_state$pending_args,
           format(steps))
+}
+
+# A chain of budgeted runs on one engine, the criteria changing between some
+# of them: each run inserts no more points than its budget.
+random_chain <- function(frame, nv) {
+  calls <- character()
+  for (k in seq_len(sample(3:8, 1))) {
+    budget <- pick(c(0, 1, 2, 7, 25, 60))
+    if (k == 1 || runif(1) < 0.3) {
+      code <- sub("steps = [^,)]+", sprintf("steps = %s", budget), random_refine(frame, nv))
+      calls <- c(calls, sprintf("stopifnot(%s <= %s)", code, budget))
+    } else {
+      calls <- c(calls, sprintf("stopifnot(vora_step(m, %s) <= %s)", budget, budget))
+    }
+  }
+  paste(calls, collapse = "; ")
 }
 
 random_reader <- function() {
@@ -180,17 +197,20 @@ random_call <- function(m, frame) {
   segs <- tb$segments
   kind <- if (nrow(v) < 3) "points" else {
     pick(c(rep("points", 4), rep("segments", 3), rep("remove", 2), rep("refine", 2), "step",
-           "reader"))
+           "chain", "reader", "reload"))
   }
   switch(kind,
     points = random_points(m, frame, v, segs),
     segments = random_segments(v, segs),
     remove = random_removal(v, segs),
     refine = random_refine(frame, nrow(v)),
+    chain = random_chain(frame, nrow(v)),
     step = {
       steps <- pick(c(0, 1, 3, 20, if (fuzz_state$min_angle <= 20.7) 3000 else 300))
       if (nrow(v) > 1500 && steps > 50) steps <- 50
       sprintf("vora_step(m, %s)", format(steps))
     },
-    reader = random_reader())
+    reader = random_reader(),
+    # The mesh goes on as a copy or as read back from its serialization.
+    reload = pick(c("m <- unserialize(serialize(m, NULL))", "m <- vora_copy(m)")))
 }

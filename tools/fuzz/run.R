@@ -8,6 +8,7 @@ n_calls <- as.integer(args[2])
 jobs <- as.integer(if (length(args) >= 3) args[3] else 2)
 first <- as.integer(if (length(args) >= 4) args[4] else 1)
 limit <- if (nzchar(Sys.getenv("FUZZ_TIMEOUT"))) Sys.getenv("FUZZ_TIMEOUT") else "120"
+memory_kb <- if (nzchar(Sys.getenv("FUZZ_MEMORY_KB"))) Sys.getenv("FUZZ_MEMORY_KB") else "4000000"
 here <- "tools/fuzz"
 out <- "fuzz-out"
 unlink(file.path(out, "replay-*.R"))
@@ -16,8 +17,10 @@ rscript <- file.path(R.home("bin"), "Rscript")
 
 one_seed <- function(seed) {
   log <- file.path(out, sprintf("log-%d.R", seed))
-  status <- system2("timeout", c("-s", "KILL", limit, rscript, file.path(here, "sequence.R"),
-                                 seed, n_calls, log), stdout = FALSE, stderr = FALSE)
+  # Under a memory limit, so that a run that allocates without end fails.
+  status <- system2("bash", c("-c", shQuote(paste(
+    "ulimit -v", memory_kb, "&& exec timeout -s KILL", limit, rscript,
+    file.path(here, "sequence.R"), seed, n_calls, log))), stdout = FALSE, stderr = FALSE)
   outcome <- switch(as.character(status), "0" = "passed", "3" = "error", "4" = "violation",
                     "124" = "hang", "137" = "hang", "crash")
   if (outcome == "passed") {

@@ -1,0 +1,248 @@
+// Writing a mesh's whole state, its triangulation's storage included, and
+// building the same mesh from it.
+#include "mesh/state.h"
+
+#include "mesh/mesh.h"  // for Mesh
+
+#include "mesh/state_format.h"
+#include "mesh/storage_access.h"
+
+#include <algorithm>
+#include <functional>
+#include <unordered_map>
+
+namespace {
+
+namespace sa = storage_access;
+
+// The slots of a container in storage order (the order of iteration), with
+// the free ones; every block has a boundary element at either end.
+template <typename Container>
+class Slots {
+  using pointer = typename Container::pointer;
+  struct Block {
+    pointer first;
+    std::size_t size, offset;
+  };
+
+ public:
+  explicit Slots(Container& c) {
+    for (const auto& b : sa::blocks(c)) {
+      blocks_.push_back({b.first + 1, b.second - 2, size_});
+      size_ += b.second - 2;
+    }
+    if (size_ >= NO_SLOT) throw MeshError("the mesh is too large to be saved");
+    by_address_ = blocks_;
+    std::sort(by_address_.begin(), by_address_.end(), [](const Block& a, const Block& b) {
+      return std::less<pointer>()(a.first, b.first);
+    });
+  }
+  std::size_t size() const { return size_; }
+  template <typename F>
+  void each(F&& f) const {
+    for (const Block& b : blocks_) {
+      for (std::size_t i = 0; i < b.size; ++i) f(b.offset + i, b.first + i);
+    }
+  }
+  std::uint32_t of(const typename Container::value_type* p) const {
+    auto it = std::upper_bound(by_address_.begin(), by_address_.end(), p,
+                               [](const auto* q, const Block& b) {
+                                 return std::less<const void*>()(q, b.first);
+                               });
+    --it;
+    return static_cast<std::uint32_t>(it->offset + (p - it->first));
+  }
+  template <typename Handle>
+  std::uint32_t of_handle(Handle h) const {
+    return h == Handle() ? NO_SLOT : of(&*h);
+  }
+
+ private:
+  std::vector<Block> blocks_, by_address_;
+  std::size_t size_ = 0;
+};
+
+// What every container's storage needs besides its elements: the number of
+// slots, the time stamp of every slot (kept by a slot for good once it was
+// used; the engine and the readers order faces by them), the next stamp and
+// the free list.
+template <typename Container>
+void write_storage(StateWriter& w, Container& c, const Slots<Container>& slots) {
+  const std::size_t n = slots.size();
+  constexpr bool stamped = sa::Stamped<typename Container::value_type>::value;
+  std::vector<std::uint64_t> stamps(stamped ? n : 0);
+  if constexpr (stamped) {
+    slots.each([&](std::size_t i, typename Container::pointer p) {
+      stamps[i] = p->time_stamp();
+    });
+  }
+  w.put<std::uint64_t>(n);
+  w.put<std::uint64_t>(sa::stamp_counter(c).load());
+  w.wide_column(stamps);
+  std::vector<std::uint32_t> free;
+  for (auto p = sa::free_list(c); p != nullptr; p = sa::next_free<Container>(p)) {
+    free.push_back(slots.of(p));
+  }
+  w.column(free);
+}
+
+std::vector<const void*> ordered_constraints(Mesh& mesh) {
+  std::vector<const void*> order;
+  for (const Constraint_id& c : sa::constraint_set(sa::hierarchy(mesh.cdt))) {
+    order.push_back(c.vl_ptr());
+  }
+  // By creation number; a constraint without one (none is expected) last.
+  std::stable_sort(order.begin(), order.end(), [&](const void* a, const void* b) {
+    const auto na = mesh.constraint_numbers.number.find(a);
+    const auto nb = mesh.constraint_numbers.number.find(b);
+    const auto end = mesh.constraint_numbers.number.end();
+    return (na == end ? UINT64_MAX : na->second) < (nb == end ? UINT64_MAX : nb->second);
+  });
+  return order;
+}
+
+}  // namespace
+
+std::vector<unsigned char> write_state(Mesh& mesh) {
+  drop_mesher(mesh);
+  StateWriter w;
+  w.put<std::uint64_t>(mesh.attr_names.size());
+  for (const std::string& s : mesh.attr_names) w.text(s);
+  const Criteria& cr = mesh.criteria;
+  w.put(cr.aspect_bound);
+  w.put(cr.min_edge_sq);
+  w.put(cr.sizing->max_area);
+  w.column(cr.sizing->grid_x);
+  w.column(cr.sizing->grid_y);
+  w.column(cr.sizing->grid_z);
+  w.put<std::uint8_t>(cr.sizing->has_fn);
+  w.put<std::uint8_t>(mesh.criteria_set);
+  w.put(mesh.min_edge_length);
+  w.put(mesh.domain_mode);
+  std::vector<double> seeds;
+  for (const Point& p : mesh.seeds) {
+    seeds.push_back(p.x());
+    seeds.push_back(p.y());
+  }
+  w.column(seeds);
+  w.put<std::uint8_t>(mesh.refined);
+  for (std::int32_t v : {mesh.n_bad, mesh.n_short_edges, mesh.n_sharp_corner,
+                         mesh.n_circumcenter_outside, mesh.n_inserted}) {
+    w.put(v);
+  }
+  w.put<std::uint8_t>(mesh.budget_hit);
+  w.put<std::uint8_t>(mesh.stalled);
+  w.put<std::uint64_t>(mesh.removed_ids);
+  // What the R layer keeps for a mesh is tied to its edit count, and travels
+  // with the mesh.
+  w.put<std::uint64_t>(mesh.edits);
+
+  Triangulation& t = mesh.cdt;
+  auto& vs = t.tds().vertices();
+  auto& fs = t.tds().faces();
+  const Slots<sa::Vertices> vslots(vs);
+  const Slots<sa::Faces> fslots(fs);
+  w.put<std::int32_t>(t.dimension());
+  w.put<std::uint32_t>(vslots.of_handle(t.infinite_vertex()));
+
+  write_storage(w, vs, vslots);
+  std::vector<double> vxy, vsize;
+  std::vector<std::int32_t> vid;
+  std::vector<std::uint32_t> vface;
+  for (auto v = vs.begin(); v != vs.end(); ++v) {
+    vxy.push_back(v->point().x());
+    vxy.push_back(v->point().y());
+    vsize.push_back(v->sizing_info());
+    vid.push_back(v->info().id);
+    vface.push_back(fslots.of_handle(v->face()));
+  }
+  w.column(vxy);
+  w.maybe_constant(vsize);
+  w.column(vid);
+  w.column(vface);
+
+  write_storage(w, fs, fslots);
+  std::vector<std::uint32_t> fvert, fnext;
+  std::vector<std::uint8_t> fflags;
+  std::vector<std::int32_t> flabel;
+  for (auto f = fs.begin(); f != fs.end(); ++f) {
+    std::uint8_t flags = f->is_in_domain() ? 8 : 0;
+    for (int i = 0; i < 3; ++i) {
+      fvert.push_back(vslots.of_handle(f->vertex(i)));
+      fnext.push_back(fslots.of_handle(f->neighbor(i)));
+      if (f->is_constrained(i)) flags |= static_cast<std::uint8_t>(1 << i);
+    }
+    fflags.push_back(flags);
+    flabel.push_back(f->info());
+  }
+  w.column(fvert);
+  // In two dimensions the neighbours follow from the vertices of the faces.
+  const bool with_neighbours = t.dimension() < 2;
+  w.put<std::uint8_t>(with_neighbours);
+  if (with_neighbours) w.column(fnext);
+  w.column(fflags);
+  w.column(flabel);
+
+  // Constraints: vertex lists by creation number, with every node's place in
+  // the views of the list; then the constraints through every constrained
+  // edge, in the hierarchy's order of edges and of contexts.
+  sa::Hierarchy& h = sa::hierarchy(t);
+  const std::vector<const void*> order = ordered_constraints(mesh);
+  std::unordered_map<const void*, std::uint32_t> constraint_index;
+  std::unordered_map<const void*, std::uint32_t> node_place;  // node -> skip index
+  w.put<std::uint64_t>(order.size());
+  w.put<std::uint64_t>(mesh.constraint_numbers.next);
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    auto* vl =
+        const_cast<sa::Vertex_list*>(static_cast<const sa::Vertex_list*>(order[k]));
+    constraint_index[vl] = static_cast<std::uint32_t>(k);
+    const auto num = mesh.constraint_numbers.number.find(vl);
+    w.put<std::uint64_t>(num == mesh.constraint_numbers.number.end() ? UINT64_MAX
+                                                                     : num->second);
+    std::uint32_t place = 0;
+    for (auto it = vl->skip_begin(); it != vl->skip_end(); ++it)
+      node_place[&*it] = place++;
+    std::vector<std::uint32_t> nodes;
+    std::vector<std::uint8_t> flags;
+    for (auto it = vl->all_begin(); it != vl->all_end(); ++it) {
+      nodes.push_back(vslots.of_handle(it->vertex()));
+      flags.push_back(
+          static_cast<std::uint8_t>((it->input ? 1 : 0) | (vl->is_skipped(it) ? 2 : 0)));
+    }
+    w.column(nodes);
+    w.column(flags);
+  }
+  std::vector<std::uint32_t> edges, contexts;
+  for (auto& entry : sa::sc_map(h)) {
+    edges.push_back(vslots.of_handle(entry.first.first));
+    edges.push_back(vslots.of_handle(entry.first.second));
+    edges.push_back(static_cast<std::uint32_t>(entry.second->size()));
+    for (sa::Context& ctx : *entry.second) {
+      contexts.push_back(constraint_index.at(sa::enclosing(ctx)));
+      const auto pos = sa::position(ctx);
+      contexts.push_back(pos == sa::Vertex_it(sa::enclosing(ctx)->skip_end())
+                             ? NO_SLOT
+                             : node_place.at(&*pos.base()));
+    }
+  }
+  w.column(edges);
+  w.column(contexts);
+
+  auto index_of = [&](const Constraint_id& c) {
+    return c == Constraint_id() ? NO_SLOT : constraint_index.at(c.vl_ptr());
+  };
+  std::vector<std::uint32_t> registry, hull, ids;
+  for (const Constraint_id& c : mesh.segment_registry) registry.push_back(index_of(c));
+  for (const Constraint_id& c : mesh.hull_constraints) hull.push_back(index_of(c));
+  for (Vertex_handle v : mesh.vertex_by_id) ids.push_back(vslots.of_handle(v));
+  w.column(registry);
+  w.column(hull);
+  w.column(ids);
+  w.column(mesh.origin_by_id);
+  for (const auto& col : mesh.attr_values) w.column(col);
+  return w.finish();
+}
+
+const SizeFunction* size_function_of(const Mesh& mesh) {
+  return mesh.criteria.sizing->fn.get();
+}

@@ -1,0 +1,266 @@
+# Meshes through saveRDS(), serialize() and vora_copy(): the same tables, and
+# the same results of any later calls, as the mesh they came from.
+
+sq <- function(x0, y0, s = 1) cbind(x0 + c(0, s, s, 0, 0), y0 + c(0, 0, s, s, 0))
+
+# One mesh of every kind a user makes, each built afresh by its function.
+mesh_kinds <- list(
+  empty = function() vora_mesh("z"),
+  points = function() {
+    m <- vora_mesh(c("a", "b"))
+    vora_add_points(m, c(0, 3, 1, 2, 0.5), c(0, 0, 2, 1, 1),
+                    data.frame(a = 1:5, b = c(2, 4, 6, 8, 10)))
+    m
+  },
+  collinear = function() {
+    m <- vora_mesh("z")
+    vora_add_points(m, 0:3, 0:3, data.frame(z = 0:3))
+    m
+  },
+  crossings = function() {
+    m <- vora_mesh("z")
+    ids <- vora_add_points(m, c(0, 4, 4, 0, 2), c(0, 4, 0, 4, 5), data.frame(z = 1:5))
+    vora_add_segments(m, ids[c(1, 3, 2)], ids[c(2, 4, 5)])
+    m
+  },
+  removals = function() {
+    m <- vora_mesh("z")
+    ids <- vora_add_points(m, c(0, 4, 4, 0, 1, 3, 2), c(0, 0, 3, 3, 1, 2, 2.2),
+                           data.frame(z = 1:7))
+    segs <- vora_add_segments(m, ids[c(1, 2, 5, 1)], ids[c(2, 3, 6, 3)])
+    vora_remove_segments(m, segs[2])
+    vora_remove_points(m, ids[c(7, 4)])
+    vora_add_points(m, 2.5, 0.5, data.frame(z = 9))
+    m
+  },
+  attributes_na = function() {
+    m <- vora_mesh(c("z", "w"))
+    suppressMessages(vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3),
+                                      data.frame(z = c(1, NA, 3, 4), w = NA)))
+    vora_refine(m, max_area = 0.5, progress = FALSE)
+    m
+  },
+  holes_budget = function() {
+    m <- vora_triangulate(list(sq(0, 0, 4), sq(1, 1, 2)), min_angle = 25, max_area = 0.2,
+                          holes = cbind(2, 2), steps = 25)
+    m
+  },
+  size_function = function() {
+    m <- vora_mesh("z")
+    vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3), data.frame(z = 1:4))
+    vora_refine(m, min_angle = 28, size = function(x, y) 0.05 + x / 10, steps = 40,
+                progress = FALSE)
+    m
+  }
+)
+if (requireNamespace("sf", quietly = TRUE)) {
+  mesh_kinds$regions_crs <- function() {
+    x <- sf::st_sf(z = c(1, 5), geometry = sf::st_sfc(
+      sf::st_polygon(list(sq(0, 0, 4), sq(1, 1, 2))), sf::st_polygon(list(sq(4, 0, 2))),
+      crs = 3857))
+    m <- vora_mesh("z")
+    vora_add_sf(m, x)
+    vora_refine(m, min_angle = 25, max_area = 0.3, steps = 60, progress = FALSE)
+    m
+  }
+}
+
+# Ways of sending a mesh elsewhere and back.
+trips <- list(
+  rds = function(m) {
+    f <- tempfile(fileext = ".rds")
+    on.exit(unlink(f))
+    saveRDS(m, f)
+    readRDS(f)
+  },
+  serialize = function(m) unserialize(serialize(m, NULL)),
+  binary = function(m) unserialize(serialize(m, NULL, xdr = FALSE)),
+  copy = vora_copy
+)
+
+# Everything a user reads from a mesh.
+readings <- function(m) {
+  a <- attributes(m)
+  list(all = vora_tables(m, "all"), domain = vora_tables(m), counts = vora_counts(m),
+       segments = vora_input_segments(m), names = vora_attribute_names(m),
+       attributes = a[setdiff(names(a), c("vora_keeper", "vora_cache"))])
+}
+
+# A sequence of later calls, each result (or failure) recorded.
+later_calls <- function(m) {
+  try_call <- function(expr) tryCatch(expr, error = function(e) conditionMessage(e))
+  out <- list(
+    try_call(vora_step(m, 15, progress = FALSE)),
+    ids <- vora_add_points(m, c(0.6, 2.9, 3.3, 0.4), c(0.3, 2.6, 0.2, 2.8)),
+    try_call(vora_add_segments(m, ids[1], ids[2])),
+    try_call(vora_refine(m, min_angle = 24, max_area = 0.4, steps = 30, progress = FALSE)),
+    try_call(vora_step(m, 10, progress = FALSE)),
+    try_call(vora_remove_points(m, ids[3])),
+    try_call(vora_remove_segments(m, 1)),
+    try_call(vora_step(m, progress = FALSE))
+  )
+  c(out, readings(m))
+}
+
+test_that("a mesh comes back whole and continues as the original does", {
+  for (kind in names(mesh_kinds)) {
+    for (way in names(trips)) {
+      info <- paste(kind, way)
+      m <- mesh_kinds[[kind]]()
+      back <- trips[[way]](m)
+      expect_s3_class(back, "vora_mesh")
+      expect_identical(readings(back), readings(m), info = info)
+      expect_valid_mesh(back)
+      expect_identical(later_calls(back), later_calls(m), info = info)
+      expect_valid_mesh(back)
+    }
+  }
+})
+
+test_that("a copy and a reloaded mesh are independent of the original", {
+  m <- mesh_kinds$points()
+  before <- vora_tables(m)
+  for (way in names(trips)) {
+    other <- trips[[way]](m)
+    vora_add_points(other, 9, 9)
+    expect_identical(vora_tables(m), before, info = way)
+    expect_equal(nrow(vora_vertices(other)), nrow(before$vertices) + 1, info = way)
+  }
+})
+
+test_that("a budget-ended run continues after a reload as on the original", {
+  m <- mesh_kinds$holes_budget()
+  expect_true(vora_counts(m)$unrefined[["budgetHit"]] == 1)
+  back <- unserialize(serialize(m, NULL))
+  runs <- function(x) c(vora_step(x, 7, progress = FALSE), vora_step(x, progress = FALSE))
+  expect_identical(runs(back), runs(m))
+  expect_identical(vora_tables(back), vora_tables(m))
+  expect_equal(vora_counts(back)$unrefined[["budgetHit"]], 0L)
+})
+
+test_that("a mesh inside other objects and twice in one object comes back once", {
+  m <- mesh_kinds$crossings()
+  back <- unserialize(serialize(list(a = m, b = m, t = vora_tables(m)), NULL))
+  expect_identical(vora_tables(back$a), back$t)
+  vora_add_points(back$a, 7, 7)
+  expect_identical(vora_tables(back$b), vora_tables(back$a))
+})
+
+test_that("what readers kept for a mesh is never taken for its copy's", {
+  # Cause: the readers' cache is tied to the edit count, which a copy must
+  # carry; a copy edited as often as the original must not see its tables.
+  for (way in names(trips)) {
+    m <- mesh_kinds$points()
+    vora_tables(m)
+    back <- trips[[way]](m)
+    vora_add_points(back, 7, 7)
+    vora_add_points(m, 8, 8)
+    expect_identical(vora_vertices(back)$x[6], 7, info = way)
+    expect_identical(vora_vertices(m)$x[6], 8, info = way)
+  }
+})
+
+test_that("a bare handle still does not survive a save", {
+  h <- nat("new", "z")
+  back <- unserialize(serialize(h, NULL))
+  expect_error(nat("counts", back), "no longer valid", fixed = TRUE)
+})
+
+# The saved bytes of a mesh, as the state routine writes them.
+saved_state <- function(m) nat("save", m)$state
+
+test_that("damaged, truncated, newer and foreign states are refused", {
+  m <- mesh_kinds$holes_budget()
+  s <- saved_state(m)
+  damaged <- "the saved mesh is damaged"
+  set.seed(20)
+  for (k in 1:300) {
+    bad <- s
+    at <- sample(length(s), 1)
+    bad[at] <- as.raw(bitwXor(as.integer(bad[at]), sample(255, 1)))
+    expect_error(nat("load", bad, NULL), "saved", info = paste("flip at", at))
+  }
+  for (n in unique(c(0, 1, 7, 8, 31, 32, 33, sample(length(s) - 1, 100)))) {
+    msg <- if (n < 8) "not a mesh saved by vorabel" else "truncated"
+    expect_error(nat("load", s[seq_len(n)], NULL), msg, fixed = TRUE, info = n)
+  }
+  body <- s
+  body[length(s) - 3] <- as.raw(bitwXor(as.integer(body[length(s) - 3]), 1L))
+  expect_error(nat("load", body, NULL), damaged, fixed = TRUE)
+  expect_error(nat("load", c(s, as.raw(0)), NULL), damaged, fixed = TRUE)
+  newer <- s
+  newer[9] <- as.raw(2)
+  expect_error(nat("load", newer, NULL), "saved by a newer version of vorabel (format 2;",
+               fixed = TRUE)
+  expect_error(nat("load", serialize(1:10, NULL), NULL), "not a mesh saved by vorabel",
+               fixed = TRUE)
+  expect_error(nat("load", 1:10, NULL), "expected 'raw' actual 'integer'", fixed = TRUE)
+  expect_valid_mesh(m)
+})
+
+test_that("a damaged mesh in a serialized stream stops the read with the reason", {
+  m <- mesh_kinds$crossings()
+  bytes <- serialize(list(m, 1), NULL)
+  at <- grepRaw("VORAMESH", bytes, fixed = TRUE)
+  set.seed(3)
+  for (k in 1:50) {
+    bad <- bytes
+    i <- at + 32 + sample(200, 1)
+    bad[i] <- as.raw(bitwXor(as.integer(bad[i]), 16L))
+    expect_error(unserialize(bad), "the saved mesh is damaged", fixed = TRUE)
+  }
+  for (n in sample(length(bytes) - 1, 40)) expect_error(unserialize(bytes[seq_len(n)]))
+  expect_identical(vora_tables(unserialize(bytes)[[1]]), vora_tables(m))
+})
+
+test_that("a mesh goes to a future worker, is edited there and comes back", {
+  skip_if_not_installed("future")
+  old <- future::plan(future::multisession, workers = 2)
+  on.exit(future::plan(old), add = TRUE)
+  edit <- function(m) {
+    vorabel::vora_add_points(m, c(0.6, 2.9), c(0.3, 2.6))
+    vorabel::vora_refine(m, min_angle = 25, max_area = 0.3, progress = FALSE)
+    m
+  }
+  m <- mesh_kinds$attributes_na()
+  before <- vora_tables(m)
+  back <- future::value(future::future(edit(m), packages = "vorabel"))
+  expect_identical(vora_tables(m), before)
+  # Sending the mesh back dropped its engine, as a copy does.
+  local <- vora_copy(edit(vora_copy(m)))
+  expect_identical(readings(back), readings(local))
+  expect_valid_mesh(back)
+})
+
+test_that("a mesh goes to a mirai daemon, is edited there and comes back", {
+  skip_if_not_installed("mirai")
+  mirai::daemons(1)
+  on.exit(mirai::daemons(0), add = TRUE)
+  m <- mesh_kinds$removals()
+  job <- mirai::mirai({
+    vorabel::vora_add_points(m, 1.5, 2.5)
+    vorabel::vora_refine(m, min_angle = 25, max_area = 0.3, progress = FALSE)
+    m
+  }, m = m)
+  back <- mirai::call_mirai(job)$data
+  local <- vora_copy(m)
+  vora_add_points(local, 1.5, 2.5)
+  vora_refine(local, min_angle = 25, max_area = 0.3, progress = FALSE)
+  local <- vora_copy(local)
+  expect_identical(readings(back), readings(local))
+  expect_valid_mesh(back)
+})
+
+test_that("a copied or reloaded mesh never reads the original's kept tables", {
+  m <- vora_mesh()
+  vora_add_points(m, c(0, 1, 0), c(0, 0, 1))
+  expect_equal(nrow(vora_tables(m, "all")$vertices), 3)
+  copies <- list(copy = vora_copy(m), reloaded = unserialize(serialize(m, NULL)))
+  for (name in names(copies)) {
+    back <- copies[[name]]
+    # As many edits as the original had: its kept tables must not be taken.
+    vora_add_points(back, 1, 1)
+    expect_equal(nrow(vora_tables(back, "all")$vertices), 4, info = name)
+    expect_equal(nrow(vora_tables(m, "all")$vertices), 3, info = name)
+  }
+})

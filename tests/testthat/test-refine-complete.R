@@ -1,0 +1,149 @@
+# A run that reports its work done has refined the domain a new engine would
+# take, and its counts are those of a fresh engine's diagnosis of the whole
+# domain. Budgeted runs continue one engine: each inserts at most its budget,
+# and together they insert the points of one run.
+
+unrefined_causes <- function(m) {
+  vora_counts(m)$unrefined[c("bad", "shortEdges", "sharpFixedCorner", "circumcenterOutside")]
+}
+
+# The counts of a fresh engine with the same criteria, which diagnoses the
+# whole domain afresh; the fresh engine stays, as any new run would leave it.
+fresh_causes <- function(m, args) {
+  without_feature_warning(do.call(vora_refine, c(list(m, steps = 0, progress = FALSE), args)))
+  unrefined_causes(m)
+}
+
+expect_complete_run <- function(m, args, info) {
+  u <- vora_counts(m)$unrefined
+  if (u[["budgetHit"]] || u[["stalled"]]) return(invisible())
+  expect_identical(fresh_causes(m, args), u[names(unrefined_causes(m))], info = info)
+}
+
+# Eleven points whose segments form an open chain, one end of which lies
+# within rounding distance of a segment: refinement splits that segment at the
+# end and so closes a ring, whose inside becomes a domain of its own.
+rounding_ring <- function() {
+  m <- vora_mesh()
+  x <- c(0.37011276622451328, 0.65058093055513888, 0.48549758019837214, 0.41887883640328843,
+         0.62632435366726513, 0.59906951073486803, 0.42871584263592105, 0.37118799378055195,
+         0.37152299383396298, 0.40743442655749484, 0.48257468280017468)
+  y <- c(0.76663691492518882, 0.73792906114340839, 0.71213797004072699, 0.70235096932118923,
+         0.73282691814682965, 0.72882289236977882, 0.73764349182532818, 0.74893232750907213,
+         0.74341625075238016, 0.74720279107710741, 0.75512566100167056)
+  id <- vora_add_points(m, x, y)
+  vora_add_segments(m, id[c(3, 2, 2, 7, 9, 1, 1, 5, 8, 4)], id[c(7, 5, 11, 10, 10, 11, 8, 6, 9, 6)])
+  m
+}
+
+test_that("a ring closed by refinement is refined before the run reports completion", {
+  for (domain in c("evenodd", "nonzero")) {
+    args <- list(min_angle = 25, max_area = 0.0055638494595205354, domain = domain)
+    m <- rounding_ring()
+    before <- vora_tables(m, domain)$triangles
+    expect_identical(nrow(before), 0L)  # an open chain bounds nothing
+    without_feature_warning(do.call(vora_refine, c(list(m, steps = 5000, progress = FALSE), args)))
+    u <- vora_counts(m)$unrefined
+    expect_equal(u[["budgetHit"]], 0)
+    expect_equal(u[["stalled"]], 0)
+    q <- vora_quality(m, domain)
+    expect_gt(nrow(q), 0)
+    # Every domain face below the angle is counted; only the sharp corner
+    # between two segments of the ring is left.
+    expect_identical(sum(q$min_angle < 25), u[["bad"]], info = domain)
+    expect_identical(u[["bad"]], u[["sharpFixedCorner"]], info = domain)
+    expect_complete_run(m, args, domain)
+  }
+})
+
+test_that("completed runs count what a fresh engine counts, in every domain mode", {
+  set.seed(22)
+  modes <- list(list(domain = "all"), list(domain = "nonzero"), list(domain = "evenodd"),
+                list(holes = cbind(0.5, 0.5)))
+  for (case in 1:12) {
+    n <- sample(6:14, 1)
+    x <- runif(n)
+    y <- runif(n)
+    k <- sample(3:8, 1)
+    from <- sample.int(n, k, replace = TRUE)
+    to <- sample.int(n, k, replace = TRUE)
+    # Some cases put points within rounding distance of a segment.
+    near <- if (case %% 2 == 0) {
+      t <- runif(2)
+      list(x = x[from[1]] + t * (x[to[1]] - x[from[1]]),
+           y = y[from[1]] + t * (y[to[1]] - y[from[1]]))
+    }
+    for (mode in modes) {
+      m <- vora_mesh()
+      id <- vora_add_points(m, x, y)
+      # A frame around them, so that the hole's seed lies inside the mesh.
+      vora_add_points(m, c(-0.1, 1.1, 1.1, -0.1), c(-0.1, -0.1, 1.1, 1.1))
+      vora_add_segments(m, id[from], id[to])
+      if (!is.null(near)) vora_add_points(m, near$x, near$y)
+      args <- c(list(min_angle = sample(c(0, 15, 20, 25), 1),
+                     max_area = sample(c(Inf, 0.01, 0.003), 1)), mode)
+      without_feature_warning(do.call(vora_refine, c(list(m, steps = 20000, progress = FALSE),
+                                                     args)))
+      expect_complete_run(m, args, paste("case", case, names(mode), mode[[1]][1]))
+      expect_valid_mesh(m)
+    }
+  }
+})
+
+# A point within 2e-15 of a vertex, and attributes: a continued engine once
+# carried a snapshot whose faces no longer matched the mesh, and the next
+# run's interpolation walked its hull for ever.
+near_duplicate_mesh <- function() {
+  m <- vora_mesh("f1")
+  vora_add_points(m, x = c(0.41982435388490558, 0.072885609464719892, 0.8537053803447634,
+                           0.24427790334448218, 0.42161912657320499, 0.90393694490194321),
+                  y = c(0.67981690866872668, 0.94686392298899591, 0.25782578624784946,
+                        0.07552563096396625, 0.6536596764344722, 0.87205291329883039),
+                  attributes = data.frame(f1 = rep(1, 6)))
+  vora_refine(m, progress = FALSE)
+  # The second point lies 2e-15 from a vertex.
+  vora_add_points(m, x = c(0.8537053803447614, 0.87952665402553976),
+                  y = c(0.25782578624784946, 0.063753176014870405),
+                  attributes = data.frame(f1 = rep(1, 2)))
+  m
+}
+
+test_that("continued budgeted runs insert at most their budgets, the points of one run", {
+  # Its input has a point 2e-15 from a vertex, a tiny feature on purpose.
+  without_feature_warning({
+    a <- near_duplicate_mesh()
+    b <- near_duplicate_mesh()
+    budgets <- c(1000, 25, 10, 1, 0, 7)
+    expect_identical(vora_refine(a, min_angle = 33, steps = budgets[1], progress = FALSE), 1000L)
+    for (s in budgets[-1]) expect_identical(vora_step(a, s, progress = FALSE), as.integer(s))
+    expect_identical(vora_refine(b, min_angle = 33, steps = sum(budgets), progress = FALSE),
+                     as.integer(sum(budgets)))
+    va <- vora_tables(a, "all")$vertices
+    vb <- vora_tables(b, "all")$vertices
+    expect_identical(va[c("x", "y", "origin", "id")], vb[c("x", "y", "origin", "id")])
+    expect_false(anyNA(va$f1))
+    expect_valid_mesh(a)
+  })
+})
+
+test_that("a chain of budgeted runs with changing criteria stays within its budgets", {
+  # Its input has a point 2e-15 from a vertex, a tiny feature on purpose.
+  without_feature_warning({
+    m <- near_duplicate_mesh()
+    set.seed(5)
+    total <- vora_counts(m)$steiner
+    for (k in 1:30) {
+      budget <- sample(c(0, 1, 5, 40), 1)
+      got <- if (k %% 4 == 1) {
+        vora_refine(m, min_angle = sample(c(20, 28, 33), 1), max_area = sample(c(Inf, 0.01), 1),
+                    steps = budget, progress = FALSE)
+      } else {
+        vora_step(m, budget, progress = FALSE)
+      }
+      expect_lte(got, budget)
+      total <- total + got
+      expect_identical(vora_counts(m)$steiner, total)
+    }
+    expect_valid_mesh(m)
+  })
+})
