@@ -5,6 +5,12 @@
 #' bound, or until `steps` points were inserted. Steiner vertices get
 #' attributes interpolated linearly from the mesh as it was before the run.
 #'
+#' Input features inside the domain closer than a millionth of its extent
+#' (two points, or a point and a segment) must be resolved with points about
+#' that far apart, far more than the area bound implies: the run then warns
+#' once, naming the place and the remedies (`min_edge` above that distance,
+#' [vora_merge_points()], a `steps` budget).
+#'
 #' @param mesh A `vora_mesh` with at least three non-collinear vertices.
 #' @param min_angle Minimum angle in degrees, from 0 (none) to below 60.
 #'   Above about 33 degrees refinement may never end, so a finite `steps` is
@@ -133,6 +139,8 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
     engine_seeds <- list(x = c(seeds$x, fs$x), y = c(seeds$y, fs$y))
   }
   area <- if (is.finite(max_area)) max_area else -1
+  warn_small_feature(.Call(`_vorabel_vora_small_feature_cpp`, mesh, code, engine_seeds$x,
+                           engine_seeds$y), min_edge)
   run <- function(budget) {
     on.exit({
       remember_domain(mesh, domain, seeds)
@@ -273,6 +281,12 @@ raster_grid <- function(mesh, r) {
 vora_step <- function(mesh, steps = Inf, progress = interactive()) {
   check_mesh(mesh)
   check_steps(steps)
+  # A run that builds a new engine (the mesh was edited) is measured; one that
+  # continues an engine was measured when that engine was built.
+  if (vora_counts(mesh)$refined) {
+    warn_small_feature(.Call(`_vorabel_vora_small_feature_cpp`, mesh, NA_integer_, double(),
+                             double()), vora_counts(mesh)$min_edge_length)
+  }
   run <- function() {
     n <- with_size_messages(.Call(`_vorabel_vora_step_cpp`, mesh, step_budget(steps)))
     attr(mesh, "vora_edited") <- NULL
@@ -280,6 +294,24 @@ vora_step <- function(mesh, steps = Inf, progress = interactive()) {
     n
   }
   with_progress(mesh, run, continue = TRUE, show = isTRUE(progress), fn = "vora_step")
+}
+
+# Warns when the domain holds input features closer than a millionth of its
+# extent and no `min_edge` protects them: Delaunay refinement must resolve
+# them, with points about that far apart around them, which can take far more
+# points (and time) than the area bound implies. `found` is c(distance, x, y,
+# extent) as the library measures the domain a run refines.
+warn_small_feature <- function(found, min_edge) {
+  d <- found[1]
+  extent <- found[4]
+  if (is.na(d) || is.na(extent) || extent <= 0 || d >= 1e-6 * extent) return(invisible())
+  if (min_edge > d) return(invisible())
+  warning(sprintf(paste0(
+    "input features %s apart near (%s, %s), %s of the domain's extent: refinement may ",
+    "insert far more points than the area bound implies; give `min_edge` above that ",
+    "distance, merge nearby points with vora_merge_points(), or bound the run with `steps`"),
+    format(signif(d, 3)), format(found[2], digits = 10), format(found[3], digits = 10),
+    format(signif(d / extent, 2))), call. = FALSE)
 }
 
 step_budget <- function(steps) {

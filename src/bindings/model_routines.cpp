@@ -12,6 +12,7 @@
 #include "refine/conform.h"
 #include "refine/driver.h"
 #include "refine/interrupt.h"
+#include "refine/smooth.h"
 #include "output/frame.h"
 
 #include <algorithm>
@@ -119,4 +120,14 @@ int vora_conform_cpp(SEXP handle, bool gabriel) {
   EditScope edit(mesh);
   InterruptScope interrupts(check_r_interrupt);
   return conform(mesh, gabriel);
+}
+
+SEXP vora_smooth_cpp(SEXP handle, bool odt, int sweeps, double seconds) {
+  Mesh& mesh = resolve_handle(handle);
+  EditScope edit(mesh);
+  InterruptScope interrupts(check_r_interrupt);
+  const SmoothResult r = smooth(mesh, odt, sweeps, seconds);
+  return make_named_list({{"moves", integer_column({r.moves})},
+                          {"vertices", integer_column({r.vertices})},
+                          {"sweeps", integer_column({r.sweeps})}});
 }

@@ -23,3 +23,6 @@ int vora_refine_sized_cpp(SEXP handle, double min_angle, double max_area, double
 // Makes the mesh conforming Delaunay, or conforming Gabriel with `gabriel`;
 // returns the number of vertices inserted.
 int vora_conform_cpp(SEXP handle, bool gabriel);
+
+// Smooths the free Steiner vertices; returns list(moves, vertices, sweeps).
+SEXP vora_smooth_cpp(SEXP handle, bool odt, int sweeps, double seconds);

@@ -62,4 +62,13 @@ SEXP _vorabel_vora_conform_cpp(SEXP handle, SEXP gabriel) {
   END_CPP11
 }
 
+SEXP _vorabel_vora_smooth_cpp(SEXP handle, SEXP odt, SEXP sweeps, SEXP seconds) {
+  BEGIN_CPP11
+  const double budget = cpp11::as_cpp<double>(seconds);
+  const int n = cpp11::as_cpp<int>(sweeps);
+  const bool o = cpp11::as_cpp<bool>(odt);
+  return vora_smooth_cpp(handle, o, n, budget);
+  END_CPP11
+}
+
 }  // extern "C"

@@ -15,5 +15,11 @@
 #include "refine/domain_setup.cpp"
 #include "refine/region_setup.cpp"
 #include "refine/conform.cpp"
+#include "refine/smooth.cpp"
 #include "refine/driver.cpp"
 #include "refine/engine_state.cpp"
+#include "refine/small_feature.cpp"
+
+// Half of the explicit instantiation of the triangulation classes, for the
+// reason given in output/unit.cpp.
+#include "mesh/instances_tds.cpp"
