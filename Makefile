@@ -24,18 +24,35 @@ install: deps
 	$(R) CMD build --no-manual .
 	$(DEV) $(R) CMD INSTALL vorabel_*.tar.gz
 
-lib: deps
+# The package's own files: a change in any of them installs the package into
+# .lib again. The objects stay in src/, and tools/Makevars.dev makes each
+# depend on the headers it includes, so that a change recompiles only the
+# objects it concerns.
+PKG_FILES := DESCRIPTION NAMESPACE configure $(shell find R src inst man vignettes \
+  -type f ! -name '*.o' ! -name '*.so' ! -name '*.d' ! -name Makevars | sort)
+INSTALLED := $(LIB)/vorabel/DESCRIPTION
+
+lib: deps $(INSTALLED)
+
+$(INSTALLED): $(PKG_FILES)
 	@mkdir -p $(LIB)
-	@$(DEV) $(R) CMD INSTALL --preclean --library=$(LIB) . >$(LIB)/install.log 2>&1 || \
+	@$(DEV) $(R) CMD INSTALL --library=$(LIB) . >$(LIB)/install.log 2>&1 || \
 	  { cat $(LIB)/install.log; exit 1; }
+	@touch $@
 
 test: lib
 	@R_LIBS=$(LIB) $(RSCRIPT) tools/run-tests.R
 
-check: deps
+# R CMD check of the package that `make lib` installed: the check reads its
+# install log and loads it from .lib, so that nothing is compiled again; the
+# tarball is built without the vignette, which the check builds itself.
+# CHECK_OPTS=--no-tests leaves the suite to `make test`.
+CHECK_OPTS ?=
+check: lib
 	rm -rf vorabel_*.tar.gz vorabel.Rcheck
-	$(R) CMD build --no-manual .
-	$(DEV) _R_CHECK_FORCE_SUGGESTS_=false $(R) CMD check --no-manual vorabel_*.tar.gz
+	$(R) CMD build --no-build-vignettes --no-manual .
+	_R_CHECK_FORCE_SUGGESTS_=false $(R) CMD check --no-manual $(CHECK_OPTS) \
+	  --install=check:$(LIB)/install.log --library=$(LIB) vorabel_*.tar.gz
 
 # Random call sequences, each checked after every call; failing seeds leave a
 # replay script in fuzz-out/. `make fuzz SEEDS=500 CALLS=60 FIRST=1`.
@@ -49,7 +66,7 @@ fuzz-ci: lib
 # its own library, running the tests and the fixed fuzz seeds.
 sanitize: deps
 	@mkdir -p $(CURDIR)/.lib-asan
-	@R_MAKEVARS_USER=$(CURDIR)/tools/Makevars.asan MAKEFLAGS=-j$(JOBS) $(R) CMD INSTALL --preclean --no-test-load \
+	@R_MAKEVARS_USER=$(CURDIR)/tools/Makevars.asan MAKEFLAGS=-j$(JOBS) $(R) CMD INSTALL --preclean --clean --no-test-load \
 	  --library=$(CURDIR)/.lib-asan . >$(CURDIR)/.lib-asan/install.log 2>&1 || \
 	  { cat $(CURDIR)/.lib-asan/install.log; exit 1; }
 	@bash tools/sanitize $(CURDIR)/.lib-asan $(CI_SEEDS) $(CI_CALLS) $(JOBS) 1
@@ -58,7 +75,7 @@ sanitize: deps
 valgrind: deps
 	@command -v valgrind >/dev/null || { echo "valgrind is missing: apt-get install valgrind"; exit 1; }
 	@mkdir -p $(CURDIR)/.lib-valgrind
-	@R_MAKEVARS_USER=$(CURDIR)/tools/Makevars.valgrind MAKEFLAGS=-j$(JOBS) $(R) CMD INSTALL --preclean --no-test-load \
+	@R_MAKEVARS_USER=$(CURDIR)/tools/Makevars.valgrind MAKEFLAGS=-j$(JOBS) $(R) CMD INSTALL --preclean --clean --no-test-load \
 	  --library=$(CURDIR)/.lib-valgrind . >$(CURDIR)/.lib-valgrind/install.log 2>&1 || \
 	  { cat $(CURDIR)/.lib-valgrind/install.log; exit 1; }
 	@R_LIBS=$(CURDIR)/.lib-valgrind $(R) -d "valgrind --error-exitcode=99 --suppressions=$(CURDIR)/tools/valgrind.supp --log-file=$(CURDIR)/.lib-valgrind/memcheck.%p" \
@@ -85,4 +102,4 @@ lint: lib
 	@R_LIBS=$(LIB) $(RSCRIPT) -e 'suppressMessages(library(vorabel)); out <- capture.output(codetools::checkUsagePackage("vorabel")); writeLines(out); quit(status = length(out) > 0)'
 
 clean:
-	rm -rf $(LIB) .lib-asan .lib-valgrind fuzz-out vorabel_*.tar.gz vorabel.Rcheck src/*.o src/*/*.o src/*.so src/Makevars
+	rm -rf $(LIB) .lib-asan .lib-valgrind fuzz-out vorabel_*.tar.gz vorabel.Rcheck src/*.o src/*/*.o src/*.d src/*/*.d src/*.so src/Makevars

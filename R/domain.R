@@ -120,7 +120,9 @@ region_probes <- function(v, tr, comp, rank = 1L) {
   px <- (la * ax + lb * bx + lc * cx)[pick] / p[pick]
   py <- (la * ay + lb * by + lc * cy)[pick] / p[pick]
   list(region = comp[pick], triangle = pick, x = px, y = py,
-       points = if (requireNamespace("sf", quietly = TRUE)) sf::st_as_sfc(wk::xy(px, py)))
+       points = if (requireNamespace("sf", quietly = TRUE)) {
+         sf::st_geometry(sf::st_as_sf(data.frame(x = px, y = py), coords = c("x", "y")))
+       })
 }
 
 # Seed points that leave out of a refinement every region between

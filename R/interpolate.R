@@ -66,22 +66,8 @@ vora_interpolate <- function(mesh, x, y = NULL, attributes = NULL, domain = NULL
   check_mesh(mesh)
   vals <- vertex_values(attributes, raw_tables(mesh)$vertices, vora_attribute_names(mesh))
   q <- query_coords(mesh, x, y)
-  b <- located(mesh, q, domain)
-  # Terms of weight 0 are left out, so that a value missing at a vertex
-  # reaches only the points whose triangle weights it.
-  inside <- !is.na(b$triangle)
-  v <- list(b$v0, b$v1, b$v2)
-  w <- list(b$w0, b$w1, b$w2)
-  use <- lapply(w, function(wi) inside & !is.na(wi) & wi != 0)
-  out <- lapply(vals, function(z) {
-    acc <- rep(0, length(q$x))
-    for (i in 1:3) {
-      u <- use[[i]]
-      acc[u] <- acc[u] + w[[i]][u] * z[v[[i]][u]]
-    }
-    acc[!inside] <- NA_real_
-    acc
-  })
+  d <- domain_numbering(mesh, domain)
+  out <- .Call(`_vorabel_vora_interpolate_cpp`, mesh, d$code, d$rows, q$x, q$y, unname(vals))
   structure(out, names = names(vals), class = "data.frame", row.names = c(NA, -length(q$x)))
 }
 
@@ -106,7 +92,8 @@ vora_basis <- function(mesh, x, y = NULL, domain = NULL) {
 # A dgCMatrix of n rows from its compressed columns, made as it is: no
 # triplets sorted again.
 column_matrix <- function(cols, n) {
-  cls <- methods::getClass("dgCMatrix", where = asNamespace("Matrix"))
+  # The class is Matrix's, found in its namespace (which this loads).
+  cls <- methods::getClass("dgCMatrix", where = environment(Matrix::Matrix))
   methods::new(cls, i = cols$i, p = cols$p, x = cols$x, Dim = c(as.integer(n), length(cols$p) - 1L))
 }
 

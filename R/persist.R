@@ -44,7 +44,9 @@ vora_copy <- function(mesh) {
   check_mesh(mesh)
   saved <- .Call(`_vorabel_vora_save_cpp`, mesh)
   copy <- .Call(`_vorabel_vora_load_cpp`, saved$state, saved$size_fn)
-  for (a in setdiff(names(attributes(mesh)), c("vora_keeper", "vorabel_progress", "vora_cache"))) {
+  # What readers keep for the original stays its own.
+  own <- c("vora_keeper", "vorabel_progress", "vora_cache")
+  for (a in setdiff(names(attributes(mesh)), own)) {
     attr(copy, a) <- attr(mesh, a, exact = TRUE)
   }
   keep_mesh(copy)

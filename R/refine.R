@@ -5,6 +5,12 @@
 #' bound, or until `steps` points were inserted. Steiner vertices get
 #' attributes interpolated linearly from the mesh as it was before the run.
 #'
+#' Input features inside the domain closer than a millionth of its extent
+#' (two points, or a point and a segment) must be resolved with points about
+#' that far apart, far more than the area bound implies: the run then warns
+#' once, naming the place and the remedies (`min_edge` above that distance,
+#' [vora_merge_points()], a `steps` budget).
+#'
 #' @param mesh A `vora_mesh` with at least three non-collinear vertices.
 #' @param min_angle Minimum angle in degrees, from 0 (none) to below 60.
 #'   Above about 33 degrees refinement may never end, so a finite `steps` is
@@ -133,6 +139,8 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
     engine_seeds <- list(x = c(seeds$x, fs$x), y = c(seeds$y, fs$y))
   }
   area <- if (is.finite(max_area)) max_area else -1
+  warn_small_feature(.Call(`_vorabel_vora_small_feature_cpp`, mesh, code, engine_seeds$x,
+                           engine_seeds$y), min_edge)
   run <- function(budget) {
     on.exit({
       remember_domain(mesh, domain, seeds)
@@ -154,7 +162,10 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
     if (!is.null(fn)) unbounded()
     n
   }
-  with_progress(mesh, function() run(as.double(steps)), show = isTRUE(progress))
+  prior <- if (isTRUE(progress) && is.null(size) && is.finite(max_area) && !length(seeds$x)) {
+    area_prior(mesh, domain, max_area)
+  }
+  with_progress(mesh, function() run(as.double(steps)), show = isTRUE(progress), prior = prior)
 }
 
 # The domain a refinement takes when none is given: the union of sf polygon
@@ -269,6 +280,12 @@ raster_grid <- function(mesh, r) {
 vora_step <- function(mesh, steps = Inf, progress = interactive()) {
   check_mesh(mesh)
   check_steps(steps)
+  # A run that builds a new engine (the mesh was edited) is measured; one that
+  # continues an engine was measured when that engine was built.
+  if (vora_counts(mesh)$refined) {
+    warn_small_feature(.Call(`_vorabel_vora_small_feature_cpp`, mesh, NA_integer_, double(),
+                             double()), vora_counts(mesh)$min_edge_length)
+  }
   run <- function() {
     n <- with_size_messages(.Call(`_vorabel_vora_step_cpp`, mesh, step_budget(steps)))
     attr(mesh, "vora_edited") <- NULL
@@ -276,6 +293,24 @@ vora_step <- function(mesh, steps = Inf, progress = interactive()) {
     n
   }
   with_progress(mesh, run, continue = TRUE, show = isTRUE(progress), fn = "vora_step")
+}
+
+# Warns when the domain holds input features closer than a millionth of its
+# extent and no `min_edge` protects them: Delaunay refinement must resolve
+# them, with points about that far apart around them, which can take far more
+# points (and time) than the area bound implies. `found` is c(distance, x, y,
+# extent) as the library measures the domain a run refines.
+warn_small_feature <- function(found, min_edge) {
+  d <- found[1]
+  extent <- found[4]
+  if (is.na(d) || is.na(extent) || extent <= 0 || d >= 1e-6 * extent) return(invisible())
+  if (min_edge > d) return(invisible())
+  warning(sprintf(paste0(
+    "input features %s apart near (%s, %s), %s of the domain's extent: refinement may ",
+    "insert far more points than the area bound implies; give `min_edge` above that ",
+    "distance, merge nearby points with vora_merge_points(), or bound the run with `steps`"),
+    format(signif(d, 3)), format(found[2], digits = 10), format(found[3], digits = 10),
+    format(signif(d / extent, 2))), call. = FALSE)
 }
 
 step_budget <- function(steps) {
@@ -326,11 +361,12 @@ check_grid <- function(size) {
 # done when its budget ended it. A budgeted run leaves its count and estimate
 # on the mesh, and vora_step() (`continue`) carries the bar on from there.
 # The bar changes nothing in the run: the result is that of a run without it.
-with_progress <- function(mesh, run, continue = FALSE, show = TRUE, fn = "vora_refine") {
+with_progress <- function(mesh, run, continue = FALSE, show = TRUE, fn = "vora_refine",
+                          prior = NULL) {
   prev <- if (continue) attr(mesh, "vora_progress_run", exact = TRUE)
   attr(mesh, "vora_progress_run") <- NULL
   offset <- if (is.null(prev)) 0 else prev$done
-  est <- progress_estimate(offset, prev$total)
+  est <- progress_estimate(offset, prev$total, prior = prior)
   bar <- NULL
   if (show && requireNamespace("cli", quietly = TRUE)) {
     bar <- cli::cli_progress_bar("Refining", total = NA, .auto_close = FALSE)
@@ -371,8 +407,25 @@ interrupt_noted <- function(mesh, run, fn) {
   })
 }
 
+# Vertices a refinement under a global area bound inserts, about: such runs
+# end with about one vertex per 1.3 `max_area` of the domain (1.2 to 1.3 over
+# angles 0 to 30 degrees and bounds 1e-2 to 1e-6 of a 4 by 3 square with a
+# hole).
+area_prior <- function(mesh, domain, max_area) {
+  tb <- vora_tables(mesh, domain)
+  v <- tb$vertices
+  tr <- tb$triangles
+  if (!nrow(tr)) return(NULL)
+  area <- sum(((v$x[tr$v1] - v$x[tr$v0]) * (v$y[tr$v2] - v$y[tr$v0]) -
+                 (v$y[tr$v1] - v$y[tr$v0]) * (v$x[tr$v2] - v$x[tr$v0])) / 2)
+  more <- area / (1.3 * max_area) - nrow(v)
+  if (more > 0) more
+}
+
 # The total a progress bar shows, from the reports of a run: `offset`
-# vertices inserted by earlier parts of the run, `total` their estimate.
+# vertices inserted by earlier parts of the run, `total` their estimate,
+# `prior` the vertices the run is expected to insert (area_prior()), which
+# holds while the queue does not promise more.
 #
 # Each insertion takes one face from the queue and queues the new bad faces
 # it makes, on average `b` of them, read from how the queue changed between
@@ -382,7 +435,8 @@ interrupt_noted <- function(mesh, run, fn) {
 # steady rate, after the first two seconds the total is capped where the
 # time left, at the average rate, counts down with the clock; once the
 # vertices come within 2% of the cap the estimate applies again.
-progress_estimate <- function(offset, total = NULL, clock = seconds_since(Sys.time())) {
+progress_estimate <- function(offset, total = NULL, clock = seconds_since(Sys.time()),
+                              prior = NULL) {
   last <- list(done = 0, queued = NA_real_, b = NA_real_, shown = if (is.null(total)) NA else total,
                time = 0, factor = 1)
   factor_of <- function(b) if (is.na(b)) 1 else min(8, max(0.25, 1 / (1 - min(b, 0.875))))
@@ -393,6 +447,7 @@ progress_estimate <- function(offset, total = NULL, clock = seconds_since(Sys.ti
     }
     last$factor <<- factor_of(last$b)
     estimate <- offset + done + queued * last$factor
+    if (!is.null(prior)) estimate <- max(offset + prior, offset + done + queued)
     now <- clock()
     shown <- estimate
     if (now > 2 && done > 0 && !is.na(last$shown)) {

@@ -38,7 +38,8 @@ f <- tempfile(fileext = ".rds")
 cat("kind, triangles, vertices, tables (MB, object.size), tables (MB, serialized),",
     "mesh (MB, serialized), ratio to object.size, ratio to serialized tables,",
     "saveRDS uncompressed (s), readRDS uncompressed (s), saveRDS gzip (s),",
-    "readRDS gzip (s), gzip file (MB), serialize (s), unserialize (s), vora_copy (s)\n")
+    "readRDS gzip (s), gzip file (MB), serialize (s), unserialize (s), vora_copy (s),",
+    "saveRDS gzip of the tables (s)\n")
 for (kind in names(kinds)) {
   m <- kinds[[kind]]()
   tb <- vora_tables(m, "all")
@@ -53,11 +54,12 @@ for (kind in names(kinds)) {
   t_ser <- best(3, function() serialize(m, NULL))
   t_unser <- best(3, function() unserialize(bytes))
   t_copy <- best(3, function() vora_copy(m))
+  t_tables_gz <- best(1, function() saveRDS(tb, f))
   stopifnot(identical(vora_tables(unserialize(bytes), "all"), tb))
   cat(kind, nrow(tb$triangles), nrow(tb$vertices), mb(size_tables), mb(size_tables_ser),
       mb(length(bytes)), sprintf("%.2f", length(bytes) / size_tables),
       sprintf("%.2f", length(bytes) / size_tables_ser),
       sprintf("%.3f", c(t_save, t_read, t_gz_save, t_gz_read)), mb(gz),
-      sprintf("%.3f", c(t_ser, t_unser, t_copy)), "\n", sep = ", ")
+      sprintf("%.3f", c(t_ser, t_unser, t_copy, t_tables_gz)), "\n", sep = ", ")
 }
 unlink(f)

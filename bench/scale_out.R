@@ -20,19 +20,28 @@ faces <- function(meshes) sum(vapply(meshes, function(m) vora_counts(m)$faces, i
 
 t_serial <- time(serial <- lapply(pieces, mesh_county, fraction = fraction))
 reference <- lapply(serial, vora_tables)
-cat(sprintf("serial lapply: %.2f s, %d triangles\n", t_serial, faces(serial)))
+# What sending the meshes costs, in one process: writing and reading them.
+t_send <- time(bytes <- serialize(serial, NULL))
+t_receive <- time(unserialize(bytes))
+cat(sprintf("serial lapply: %.2f s, %d triangles; serialize %.2f s, unserialize %.2f s, %.0f MB\n",
+            t_serial, faces(serial), t_send, t_receive, length(bytes) / 2^20))
 cat("engine, workers, seconds, speed-up over lapply, meshes identical to lapply's\n")
 for (w in c(1, 2, 4)) {
   old <- future::plan(future::multisession, workers = w)
   # Start the workers before timing: their start-up is not the meshing's.
-  invisible(future.apply::future_lapply(seq_len(w), function(i) requireNamespace("vorabel")))
-  t <- time(meshes <- future.apply::future_lapply(pieces, mesh_county, fraction = fraction))
+  invisible(future.apply::future_lapply(seq_len(w), function(i) {
+    suppressMessages(requireNamespace("vorabel"))
+  }))
+  t <- time(meshes <- future.apply::future_lapply(pieces, mesh_county, fraction = fraction,
+                                                  future.seed = TRUE))
   future::plan(old)
   same <- identical(lapply(meshes, vora_tables), reference)
   cat(sprintf("future.apply, %d, %.2f, %.2f, %s\n", w, t, t_serial / t, same))
 
   mirai::daemons(w)
-  invisible(mirai::mirai_map(seq_len(w), function(i) requireNamespace("vorabel"))[])
+  invisible(mirai::mirai_map(seq_len(w), function(i) {
+    suppressMessages(requireNamespace("vorabel"))
+  })[])
   t <- time(meshes <- mirai::mirai_map(pieces, mesh_county,
                                        .args = list(fraction = fraction))[])
   mirai::daemons(0)

@@ -106,6 +106,12 @@ Inserts Steiner points by Delaunay refinement until every triangle of the
 domain has its smallest angle at least \code{min_angle} and its area within the
 bound, or until \code{steps} points were inserted. Steiner vertices get
 attributes interpolated linearly from the mesh as it was before the run.
+
+Input features inside the domain closer than a millionth of its extent
+(two points, or a point and a segment) must be resolved with points about
+that far apart, far more than the area bound implies: the run then warns
+once, naming the place and the remedies (\code{min_edge} above that distance,
+\code{\link[=vora_merge_points]{vora_merge_points()}}, a \code{steps} budget).
 }
 \examples{
 m <- vora_mesh()

@@ -470,7 +470,6 @@ check_delaunay <- function(v, tr, nb, constrained, bad) {
 # Every live input segment runs between two vertices along constrained edges,
 # and every constrained edge lies on as many live input segments as it counts.
 check_segments <- function(v, s, segs, n, bad) {
-  nv <- nrow(v)
   if (!is.null(n)) bad(nrow(segs) == n$segments, "input segment rows differ from the counts")
   if (!nrow(segs)) {
     bad(!nrow(s), "constrained edges without a live input segment")

@@ -39,6 +39,7 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_fem_cpp", routine(&_vorabel_vora_fem_cpp), 6},
     {"_vorabel_vora_refine_sized_cpp", routine(&_vorabel_vora_refine_sized_cpp), 17},
     {"_vorabel_vora_conform_cpp", routine(&_vorabel_vora_conform_cpp), 2},
+    {"_vorabel_vora_small_feature_cpp", routine(&_vorabel_vora_small_feature_cpp), 4},
     {"_vorabel_vora_smooth_cpp", routine(&_vorabel_vora_smooth_cpp), 4},
     // The package's own readers, after the twelve.
     {"_vorabel_vora_edits_cpp", routine(&_vorabel_vora_edits_cpp), 1},
@@ -49,6 +50,7 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_save_cpp", routine(&_vorabel_vora_save_cpp), 1},
     {"_vorabel_vora_load_cpp", routine(&_vorabel_vora_load_cpp), 2},
     {"_vorabel_vora_keeper_cpp", routine(&_vorabel_vora_keeper_cpp), 1},
+    {"_vorabel_vora_interpolate_cpp", routine(&_vorabel_vora_interpolate_cpp), 6},
     {nullptr, nullptr, 0}};
 
 }  // namespace

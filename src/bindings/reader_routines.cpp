@@ -38,6 +38,12 @@ SEXP vora_basis_cpp(SEXP handle, int which, cpp11::integers rows, cpp11::doubles
   return basis_columns(located, domain_index(mesh, which).vertices.count);
 }
 
+SEXP vora_interpolate_cpp(SEXP handle, int which, cpp11::integers rows, cpp11::doubles x,
+                          cpp11::doubles y, cpp11::list values) {
+  Mesh& mesh = resolve_handle(handle);
+  return interpolated_columns(located_points(mesh, which, rows, x, y), values);
+}
+
 SEXP vora_neighbours_cpp(SEXP handle, int which, cpp11::integers rows, int vertices) {
   Mesh& mesh = resolve_handle(handle);
   return domain_adjacency(domain_index(mesh, which), row_map(rows), vertices != 0);

@@ -4,6 +4,7 @@
 
 #include "cpp11/doubles.hpp"   // for cpp11::doubles
 #include "cpp11/integers.hpp"  // for cpp11::integers
+#include "cpp11/list.hpp"      // for cpp11::list
 
 // The mesh's edit count, which changes with every call that may change it.
 double vora_edits_cpp(SEXP handle);
@@ -14,6 +15,9 @@ SEXP vora_locate_cpp(SEXP handle, int which, cpp11::integers rows, cpp11::double
 // The weights of the points as the columns of a sparse matrix.
 SEXP vora_basis_cpp(SEXP handle, int which, cpp11::integers rows, cpp11::doubles x,
                     cpp11::doubles y);
+// The values of the vertex columns `values` at the points.
+SEXP vora_interpolate_cpp(SEXP handle, int which, cpp11::integers rows, cpp11::doubles x,
+                          cpp11::doubles y, cpp11::list values);
 // The triangle neighbours of the domain, with the vertex adjacency when
 // `vertices` is nonzero.
 SEXP vora_neighbours_cpp(SEXP handle, int which, cpp11::integers rows, int vertices);

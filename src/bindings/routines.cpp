@@ -5,6 +5,7 @@
 #include "bindings/progress.h"
 #include "bindings/r_call.h"
 #include "bindings/size_function.h"
+#include "mesh/editing.h"
 #include "mesh/points.h"
 #include "mesh/removal.h"
 #include "mesh/segments.h"
@@ -15,6 +16,7 @@
 #include "refine/driver.h"
 #include "refine/engine_state.h"
 #include "refine/interrupt.h"
+#include "refine/small_feature.h"
 
 #include <CGAL/version.h>
 
@@ -125,4 +127,16 @@ SEXP vora_face_regions_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y) {
 
 SEXP vora_engine_state_cpp(SEXP handle, int bounds) {
   return engine_state(resolve_handle(handle), bounds != 0 && bounds != NA_INTEGER);
+}
+
+SEXP vora_small_feature_cpp(SEXP handle, int domain_mode, cpp11::doubles seed_x,
+                            cpp11::doubles seed_y) {
+  Mesh& mesh = resolve_handle(handle);
+  double found[4];
+  small_feature_of_run(mesh, domain_mode == NA_INTEGER ? nullptr : &domain_mode,
+                       doubles_of(seed_x), doubles_of(seed_y),
+                       static_cast<std::size_t>(std::min(seed_x.size(), seed_y.size())),
+                       found);
+  cpp11::writable::doubles out({found[0], found[1], found[2], found[3]});
+  return out;
 }

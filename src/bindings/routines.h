@@ -38,3 +38,8 @@ SEXP vora_face_regions_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y);
 // What the whole-mesh checker reads beyond the tables: every face with its
 // domain mark, the hull constraints, the stored domain rule and criteria.
 SEXP vora_engine_state_cpp(SEXP handle, int bounds);
+// The smallest input feature inside the domain a run would refine, as
+// c(distance, x, y, extent): with domain_mode NA the stored domain, and NA
+// values when an engine lives (its run was measured when it was built).
+SEXP vora_small_feature_cpp(SEXP handle, int domain_mode, cpp11::doubles seed_x,
+                            cpp11::doubles seed_y);

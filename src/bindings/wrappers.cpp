@@ -137,6 +137,16 @@ SEXP _vorabel_vora_engine_state_cpp(SEXP handle, SEXP bounds) {
   END_CPP11
 }
 
+SEXP _vorabel_vora_small_feature_cpp(SEXP handle, SEXP domain_mode, SEXP seed_x,
+                                     SEXP seed_y) {
+  BEGIN_CPP11
+  cpp11::doubles sy(seed_y);
+  cpp11::doubles sx(seed_x);
+  const int mode = cpp11::as_cpp<int>(domain_mode);
+  return vora_small_feature_cpp(handle, mode, sx, sy);
+  END_CPP11
+}
+
 SEXP _vorabel_vora_edits_cpp(SEXP handle) {
   BEGIN_CPP11
   return cpp11::safe[Rf_ScalarReal](vora_edits_cpp(handle));
@@ -169,6 +179,18 @@ SEXP _vorabel_vora_neighbours_cpp(SEXP handle, SEXP which, SEXP rows, SEXP verti
   cpp11::integers rv(rows);
   const int w = cpp11::as_cpp<int>(which);
   return vora_neighbours_cpp(handle, w, rv, v);
+  END_CPP11
+}
+
+SEXP _vorabel_vora_interpolate_cpp(SEXP handle, SEXP which, SEXP rows, SEXP x, SEXP y,
+                                   SEXP values) {
+  BEGIN_CPP11
+  cpp11::list vv(values);
+  cpp11::doubles yv(y);
+  cpp11::doubles xv(x);
+  cpp11::integers rv(rows);
+  const int w = cpp11::as_cpp<int>(which);
+  return vora_interpolate_cpp(handle, w, rv, xv, yv, vv);
   END_CPP11
 }
 

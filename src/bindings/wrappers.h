@@ -20,10 +20,14 @@ SEXP _vorabel_vora_step_cpp(SEXP handle, SEXP steps);
 SEXP _vorabel_vora_tables_cpp(SEXP handle, SEXP which);
 SEXP _vorabel_vora_face_regions_cpp(SEXP handle, SEXP x, SEXP y);
 SEXP _vorabel_vora_engine_state_cpp(SEXP handle, SEXP bounds);
+SEXP _vorabel_vora_small_feature_cpp(SEXP handle, SEXP domain_mode, SEXP seed_x,
+                                     SEXP seed_y);
 
 // The package's own readers, registered after the twelve.
 SEXP _vorabel_vora_edits_cpp(SEXP handle);
 SEXP _vorabel_vora_locate_cpp(SEXP handle, SEXP which, SEXP rows, SEXP x, SEXP y);
 SEXP _vorabel_vora_basis_cpp(SEXP handle, SEXP which, SEXP rows, SEXP x, SEXP y);
 SEXP _vorabel_vora_neighbours_cpp(SEXP handle, SEXP which, SEXP rows, SEXP vertices);
+SEXP _vorabel_vora_interpolate_cpp(SEXP handle, SEXP which, SEXP rows, SEXP x, SEXP y,
+                                   SEXP values);
 }

@@ -17,6 +17,7 @@ bool unknown = false;
 
 void arm_test_fault() {
   countdown = 0;
+  if (!test_hooks_built()) return;
   const char* setting = std::getenv("VORABEL_TEST_FAULT");
   if (setting == nullptr || *setting == '\0') return;
   char* end = nullptr;
@@ -45,6 +46,7 @@ void test_fault_point(Mesh& mesh) {
 }
 
 bool test_full_pass() {
+  if (!test_hooks_built()) return false;
   const char* setting = std::getenv("VORABEL_TEST_FULL_PASS");
   return setting != nullptr && *setting != '\0';
 }

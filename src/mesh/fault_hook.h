@@ -3,7 +3,20 @@
 
 #include "mesh/mesh.h"  // for Mesh
 
-// TEST HOOK, not a setting: reads the environment variable VORABEL_TEST_FAULT
+// Whether this build reads the test hooks' environment variables: only a
+// build for tests, compiled with VORABEL_TEST_HOOKS defined (the Makefile's
+// builds are); a release build reads no environment variable, and the hooks
+// below are inert in it.
+constexpr bool test_hooks_built() {
+#ifdef VORABEL_TEST_HOOKS
+  return true;
+#else
+  return false;
+#endif
+}
+
+// TEST HOOK, not a setting: in a build for tests, reads the environment
+// variable VORABEL_TEST_FAULT
 // at the start of a routine that changes the mesh. "N" makes the Nth
 // triangulation change of that routine fail before it starts, as a CGAL
 // failure would; "N:break" first damages the triangulation (one face turned
@@ -17,8 +30,8 @@ void arm_test_fault();
 // Called before each change of the triangulation that CGAL may fail part-way.
 void test_fault_point(Mesh& mesh);
 
-// TEST HOOK, not a setting: true when the environment variable
-// VORABEL_TEST_FULL_PASS is set and not empty. Then every refinement run
+// TEST HOOK, not a setting: in a build for tests, true when the environment
+// variable VORABEL_TEST_FULL_PASS is set and not empty. Then every refinement run
 // diagnoses the whole domain and copies the whole triangulation into its
 // snapshot, as the first run of an engine does, instead of carrying them
 // over from the run before; the package's tests compare the two ways.

@@ -31,6 +31,17 @@ using CDT =
     CGAL::Constrained_Delaunay_triangulation_2<K, TDS, CGAL::Exact_predicates_tag>;
 using CDT_plus = CGAL::Constrained_triangulation_plus_2<CDT>;
 
+// The triangulation classes under the plus triangulation are instantiated
+// once, in mesh/instances_tds.cpp and mesh/instances_constrained.cpp: every
+// other unit only declares them and calls their members, which saves each
+// the compile time of CGAL's insertion, flips and hole retriangulation.
+extern template class CGAL::Triangulation_data_structure_2<Vb, Fb>;
+extern template class CGAL::Triangulation_2<K, TDS>;
+extern template class CGAL::Constrained_triangulation_2<K, TDS,
+                                                        CGAL::Exact_predicates_tag>;
+extern template class CGAL::Constrained_Delaunay_triangulation_2<
+    K, TDS, CGAL::Exact_predicates_tag>;
+
 // The plus triangulation with the package's own placement of crossing points:
 // a crossing vertex lies in one of the two faces beside the crossed edge where
 // a representable point there is close to the exact crossing; where those
@@ -74,6 +85,14 @@ class Triangulation : public CDT_plus {
   // fails, the constraints along the piece are taken out before the
   // exception leaves.
   void join(Vertex_handle u, Vertex_handle x);
+
+  // Locates p by the exact walk alone, from `start` (a face near p): the
+  // inexact walk that locate() runs first only repeats the work when the
+  // start is already close.
+  Face_handle walk_locate(const Point& p, Locate_type& lt, int& li,
+                          Face_handle start) const {
+    return exact_locate(p, lt, li, start);
+  }
 
   // Places the crossing of the constrained edge (f, i) with the piece vaa-vbb
   // being inserted, and splits every constraint through that place.

@@ -66,7 +66,7 @@ Located locate_one(const Triangulation& cdt, DomainIndex& index, const RowMap& r
                    const Point& p) {
   Triangulation::Locate_type lt;
   int li = 0;
-  const Face_handle f = cdt.locate(p, lt, li, index.hint);
+  const Face_handle f = cdt.walk_locate(p, lt, li, index.hint);
   Choice choice;
   Vertex_handle at;
   switch (lt) {
@@ -117,24 +117,24 @@ std::vector<Located> locate_points(const Mesh& mesh, DomainIndex& index,
   std::vector<Located> out(n);
   const Triangulation& cdt = mesh.cdt;
   if (cdt.dimension() != 2 || index.face_of_row.empty()) return out;
-  std::vector<Point> points;
-  std::vector<std::size_t> order;
-  points.reserve(n);
-  order.reserve(n);
+  // The points with their input positions, so that the sort moves
+  // contiguous records rather than chasing indices.
+  using Query = std::pair<Point, std::size_t>;
+  std::vector<Query> queries;
+  queries.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    points.emplace_back(x[i], y[i]);
-    if (std::isfinite(x[i]) && std::isfinite(y[i])) order.push_back(i);
+    if (std::isfinite(x[i]) && std::isfinite(y[i]))
+      queries.emplace_back(Point(x[i], y[i]), i);
   }
   // Along the curve each point lies close to the one before, whose face
   // starts its walk.
-  if (order.size() > 1) {
+  if (queries.size() > 1) {
     using Traits =
-        CGAL::Spatial_sort_traits_adapter_2<K, CGAL::Pointer_property_map<Point>::type>;
-    CGAL::hilbert_sort(order.begin(), order.end(),
-                       Traits(CGAL::make_property_map(points)),
-                       CGAL::Hilbert_sort_median_policy());
+        CGAL::Spatial_sort_traits_adapter_2<K, CGAL::First_of_pair_property_map<Query>>;
+    CGAL::hilbert_sort(queries.begin(), queries.end(), Traits(),
+                       CGAL::Hilbert_sort_middle_policy());
   }
-  for (std::size_t i : order) out[i] = locate_one(cdt, index, remap, points[i]);
+  for (const Query& q : queries) out[q.second] = locate_one(cdt, index, remap, q.first);
   return out;
 }
 
@@ -186,4 +186,31 @@ cpp11::sexp basis_columns(const std::vector<Located>& located, std::int32_t n_ve
     }
   }
   return out.list;
+}
+
+cpp11::sexp interpolated_columns(const std::vector<Located>& located, SEXP values) {
+  const R_xlen_t n = static_cast<R_xlen_t>(located.size());
+  const R_xlen_t k = Rf_xlength(values);
+  cpp11::sexp out = cpp11::safe[Rf_allocVector](VECSXP, k);
+  for (R_xlen_t c = 0; c < k; ++c) {
+    const double* z = REAL(VECTOR_ELT(values, c));
+    cpp11::sexp col = cpp11::safe[Rf_allocVector](REALSXP, n);
+    double* acc = REAL(col);
+    for (R_xlen_t q = 0; q < n; ++q) {
+      const Located& l = located[static_cast<std::size_t>(q)];
+      if (l.row == 0) {
+        acc[q] = NA_REAL;
+        continue;
+      }
+      // Terms of weight 0 are left out, so that a value missing at a vertex
+      // reaches only the points whose triangle weights it.
+      double sum = 0;
+      for (int i = 0; i < 3; ++i) {
+        if (usable(l.w[i])) sum = sum + l.w[i] * z[l.v[i] - 1];
+      }
+      acc[q] = sum;
+    }
+    SET_VECTOR_ELT(out, c, col);
+  }
+  return out;
 }

@@ -33,3 +33,7 @@ cpp11::sexp located_list(const std::vector<Located>& located);
 // vertex row, compressed by column: a list of "i" (0-based point rows), "p"
 // (column starts) and "x" (weights), zero weights left out.
 cpp11::sexp basis_columns(const std::vector<Located>& located, std::int32_t n_vertices);
+
+// The values at the points, one double column per element of `values` (a
+// list of double vectors indexed by vertex row), NA outside the domain.
+cpp11::sexp interpolated_columns(const std::vector<Located>& located, SEXP values);

@@ -1,8 +1,8 @@
 // The regions between constraints of the faces a reader shows, and of points.
 #pragma once
 
-#include "cpp11/sexp.hpp"  // for cpp11::sexp (before CGAL)
-#include "mesh/mesh.h"     // for Mesh
+#include "cpp11/sexp.hpp"   // for cpp11::sexp
+#include "mesh/mesh_ref.h"  // for Mesh
 
 #include <cstddef>
 

@@ -11,3 +11,14 @@
 #include "output/domain_index.cpp"
 #include "output/locate.cpp"
 #include "output/adjacency.cpp"
+
+// The reader routines work on the domain index of these sources, with the
+// triangulation's types, and compile with them rather than pay for CGAL's
+// headers in a unit of their own.
+#include "bindings/reader_routines.cpp"
+
+// Half of the explicit instantiation of the triangulation classes (the other
+// half is in refine/unit.cpp): the instantiations share the units of the
+// other folders, so that the three units take about as long to compile and
+// no unit parses CGAL's headers only for them.
+#include "mesh/instances_constrained.cpp"

@@ -3,9 +3,8 @@
 // the hull constraints, the stored domain rule, seeds and criteria.
 #pragma once
 
-#include "mesh/mesh.h"  // for Mesh
-
-#include "cpp11/sexp.hpp"  // for cpp11::sexp
+#include "cpp11/sexp.hpp"   // for cpp11::sexp
+#include "mesh/mesh_ref.h"  // for Mesh
 
 // A named list: "faces" (v0, v1, v2 as rows of the vertices table, depth,
 // in_domain, NA without an engine, and when `bounds` area_bound, NA where the

@@ -1,6 +1,7 @@
 // The queue of bad faces: a heap of quality keys and an index of the face order.
 #include "refine/face_queue.h"
 
+#include "mesh/fault_hook.h"
 #include "mesh/stamp_table.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 bool use_cgal_face_queue() {
+  if (!test_hooks_built()) return false;
   const char* setting = std::getenv("VORABEL_CGAL_FACE_QUEUE");
   return setting != nullptr && std::strcmp(setting, "1") == 0;
 }
@@ -93,6 +95,10 @@ void FaceQueue::erase(Face_handle f) {
 }
 
 void FaceQueue::remove(std::uint32_t it) {
+  // Only a queued face leaves the queue: its item is the one its stamp names.
+  CGAL_assertion(it < items_.size() &&
+                 items_[it].face->time_stamp() < item_by_stamp_.size() &&
+                 item_by_stamp_[items_[it].face->time_stamp()] == it);
   Item& item = items_[it];
   if (item.prev == NONE || item.next == NONE) {
     const std::size_t c = find_cell(item.key);

@@ -111,8 +111,9 @@ class FaceQueue {
 };
 
 // Whether engines built from now on keep their bad faces in CGAL's own queue
-// instead of FaceQueue: the environment variable VORABEL_CGAL_FACE_QUEUE set
-// to "1". A switch for tests and benchmarks, which compare the two in one
+// instead of FaceQueue: in a build for tests (test_hooks_built()), the
+// environment variable VORABEL_CGAL_FACE_QUEUE set to "1"; never in a release
+// build. A switch for tests and benchmarks, which compare the two in one
 // process; the meshes are the same either way.
 bool use_cgal_face_queue();
 

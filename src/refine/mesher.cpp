@@ -16,6 +16,7 @@ Mesher::Mesher(Triangulation& tr, const Criteria& criteria)
       faces_level_(tr, criteria_, edges_level_),
       visitor_(faces_level_, edges_level_, null_visitor_) {
   if (criteria.sizing->has_fn) criteria_.keep_bounds_in(&bounds_);
+  slots_ = tr_.tds().number_of_faces();
 }
 
 void Mesher::unmark_outside() { propagate_mark(tr_.infinite_face(), false); }
@@ -235,6 +236,17 @@ Mesher::Outcome Mesher::refine_one_edge() {
 // a vertex, the insertion guard and the conflict test can sit between its
 // calls. An upgrade of CGAL means comparing this loop with those functions.
 Mesher::Outcome Mesher::step() {
+  const Outcome outcome = try_one_point();
+  // The tables keyed by face stamps (queue, diagnosis, carried snapshot) rely
+  // on faces never being freed while the engine lives: an insertion reuses
+  // the faces it replaces and adds two, nothing else adds or frees any.
+  CGAL_assertion_code(const std::size_t slots = slots_);
+  slots_ = tr_.tds().number_of_faces();
+  CGAL_assertion(slots_ == slots + (outcome == Outcome::INSERTED ? 2 : 0));
+  return outcome;
+}
+
+Mesher::Outcome Mesher::try_one_point() {
   // The face that last waited for the edge level to split what its
   // circumcenter encroaches.
   Face_handle waiting;

@@ -97,6 +97,8 @@ class Mesher : public Engine {
 
  private:
   using Zone = CGAL::Triangulation_mesher_level_traits_2<Triangulation>::Zone;
+  // step() without its check of the face slots.
+  Outcome try_one_point();
   // One try of the edge level at its queue; NO_WORK when no edge waits.
   Outcome refine_one_edge();
   // The conflict zone of the split point p of the constrained edge e, as the
@@ -129,6 +131,7 @@ class Mesher : public Engine {
   std::vector<std::pair<Vertex_handle, Vertex_handle>> refused_;
   bool initialized_ = false;
   bool rerouted_ = false;
+  std::size_t slots_ = 0;  // the faces of the triangulation after the last step
   std::vector<Vertex_handle> split_vertices_;
 };
 

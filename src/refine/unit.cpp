@@ -18,3 +18,8 @@
 #include "refine/smooth.cpp"
 #include "refine/driver.cpp"
 #include "refine/engine_state.cpp"
+#include "refine/small_feature.cpp"
+
+// Half of the explicit instantiation of the triangulation classes, for the
+// reason given in output/unit.cpp.
+#include "mesh/instances_tds.cpp"

@@ -79,3 +79,35 @@ expect_refinement_finishes <- function(mesh, ...) {
   expect_valid_mesh(mesh)
   invisible(n)
 }
+
+# Whether the package was built for tests, which read the test hooks'
+# environment variables (a release build reads none): told by behaviour, a
+# forced fault at the first change of the triangulation.
+test_hooks_built <- local({
+  known <- NULL
+  function() {
+    if (is.null(known)) {
+      old <- Sys.getenv("VORABEL_TEST_FAULT", unset = NA)
+      Sys.setenv(VORABEL_TEST_FAULT = "1")
+      on.exit(if (is.na(old)) Sys.unsetenv("VORABEL_TEST_FAULT") else
+        Sys.setenv(VORABEL_TEST_FAULT = old))
+      probe <- try(vorabel::vora_add_points(vorabel::vora_mesh(), c(0, 1, 0), c(0, 0, 1)),
+                   silent = TRUE)
+      known <<- inherits(probe, "try-error")
+    }
+    known
+  }
+})
+
+skip_without_test_hooks <- function() {
+  if (!test_hooks_built()) testthat::skip("a build without the test hooks")
+}
+
+# Runs code on inputs with tiny features on purpose, muffling the warning
+# that announces them.
+without_feature_warning <- function(code) {
+  withCallingHandlers(code, warning = function(w) {
+    if (grepl("merge nearby points with vora_merge_points()", conditionMessage(w), fixed = TRUE))
+      invokeRestart("muffleWarning")
+  })
+}

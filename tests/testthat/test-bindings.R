@@ -6,17 +6,16 @@ test_that("the routine table registers the twelve routines first, by symbol only
     "add_points", "add_segments", "attr_names", "cgal_version", "counts", "input_segments",
     "new", "refine", "remove_points", "remove_segments", "step", "tables"), "_cpp"))
   expect_match(names(routines), "^_vorabel_vora_[a-z0-9_]+_cpp$")
-  expect_true("_vorabel_vora_engine_state_cpp" %in% names(routines)[-(1:12)])
-  # Among them the routines that save and rebuild meshes.
-  expect_true(all(paste0("_vorabel_vora_", c("save", "load", "keeper"), "_cpp") %in%
-                  names(routines)[-(1:12)]))
+  # Among them the checker's routine and those that save and rebuild meshes.
+  own <- paste0("_vorabel_vora_", c("engine_state", "save", "load", "keeper"), "_cpp")
+  expect_true(all(own %in% names(routines)[-(1:12)]))
   by_name <- "\"_vorabel_vora_cgal_version_cpp\" not available for .Call() for package \"vorabel\""
   expect_error(.Call("_vorabel_vora_cgal_version_cpp", PACKAGE = "vorabel"), by_name, fixed = TRUE)
 })
 
 test_that("the readers' own routines are registered after the twelve", {
   routines <- getDLLRegisteredRoutines("vorabel")$.Call
-  readers <- c(edits = 1, locate = 5, basis = 5, neighbours = 4)
+  readers <- c(edits = 1, locate = 5, basis = 5, neighbours = 4, interpolate = 6)
   at <- match(paste0("_vorabel_vora_", names(readers), "_cpp"), names(routines))
   expect_true(all(at > 12))
   expect_identical(unname(vapply(routines[at], function(r) r$numParameters, 0)), unname(readers))

@@ -26,7 +26,12 @@ test_that("NA, zero and negative sizing values give no bound", {
     do.call(vora_refine, c(list(plain, progress = FALSE), criteria))
     for (name in names(sizes)) {
       m <- two_rings()
-      do.call(vora_refine, c(list(m, size = sizes[[name]], progress = FALSE), criteria))
+      run <- function() {
+        do.call(vora_refine, c(list(m, size = sizes[[name]], progress = FALSE), criteria))
+      }
+      # Without `max_area` the size source is the only bound, and says it gives none.
+      if (is.null(criteria$max_area)) expect_warning(run(), "gives no area bound", info = name)
+      else expect_no_warning(run())
       expect_identical(vora_tables(m), vora_tables(plain), info = name)
       expect_identical(vora_counts(m)$unrefined, vora_counts(plain)$unrefined, info = name)
     }

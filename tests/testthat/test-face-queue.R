@@ -67,6 +67,7 @@ queue_cases <- list(
 )
 
 test_that("the own queue refines exactly as CGAL's queue", {
+  skip_without_test_hooks()
   old <- Sys.getenv("VORABEL_CGAL_FACE_QUEUE", unset = NA)
   on.exit(if (is.na(old)) Sys.unsetenv("VORABEL_CGAL_FACE_QUEUE") else
     Sys.setenv(VORABEL_CGAL_FACE_QUEUE = old))

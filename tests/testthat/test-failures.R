@@ -31,6 +31,7 @@ failing_size <- function(fail_at, failure) {
 }
 
 with_fault <- function(setting, code) {
+  skip_without_test_hooks()
   Sys.setenv(VORABEL_TEST_FAULT = setting)
   on.exit(Sys.unsetenv("VORABEL_TEST_FAULT"))
   code

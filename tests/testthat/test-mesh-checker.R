@@ -228,3 +228,31 @@ test_that("a finished run leaves no uncounted bad face", {
   with_known_fault(c("a completed run counted", "the engine marks"),
                    "a finished refinement can leave bad faces uncounted", expect_valid_mesh(m))
 })
+
+test_that("segments crossing among points a few ulps apart leave a constrained Delaunay mesh", {
+  m <- vorabel::vora_mesh("z")
+  vorabel::vora_add_points(m,
+    c(0x1.5fd7fe1796495p-41, 0x1.ec94ca210599ep-41, 0x1.a636641c4df1ap-41, 0x1.5fd7fe1796495p-41,
+      0x1.07e1fe91b0b7p-40, 0x0p+0, 0x1.19799812dea11p-41, 0x1.5fd7fe1796495p-41,
+      0x1.19799812dea11p-42, 0x1.ec94ca210599ep-42, 0x1.5fd7fe1796495p-42, 0x1.19799812dea11p-42),
+    c(0x1.ec94ca210599ep-42, 0x1.ec94ca210599ep-42, 0x1.a636641c4df1ap-42, 0x1.ec94ca210599ep-41,
+      0x1.19799812dea11p-41, 0x1.19799812dea11p-44, 0x1.19799812dea11p-42, 0x1.07e1fe91b0b7p-40,
+      0x1.19799812dea11p-40, 0x1.a636641c4df1ap-41, 0x1.5fd7fe1796495p-42, 0x1.a636641c4df1ap-42))
+  vorabel::vora_add_points(m,
+    c(0x1.df12c6ec3daf2p-41, 0x1.df12c5e5ce997p-41, 0x1.df12ddbad4e2dp-41, 0x1.df12cc4f61c53p-41,
+      0x1.df12c90465595p-41, 0x1.df12c5e59ac68p-41, 0x1.df12dfec4fe22p-41, 0x1.df12d3cdd9286p-41,
+      0x1.df12d455cb3d6p-41),
+    c(0x1.515428ba2420ap-43, 0x1.515434006c3c4p-43, 0x1.51545110777abp-43, 0x1.5153ea4cd396cp-43,
+      0x1.515414364a052p-43, 0x1.515447f5fd36p-43, 0x1.51544959ba19p-43, 0x1.51541dc1db7a8p-43,
+      0x1.5154590284549p-43))
+  vorabel::vora_add_segments(m, c(2L, 1L, 3L), c(6L, 14L, 3L))
+  z <- data.frame(z = c(0.25, 0.5, 0.75))
+  vorabel::vora_add_points(m, c(0x1.834ab35a6452bp-42, 0x1.834ab35a6452ep-42, 0x1.834ab35a6452bp-42),
+                           c(0x1.d8b3aee933055p-43, 0x1.d8b3aee933053p-43, 0x1.d8b3aee933053p-43), z)
+  vorabel::vora_add_points(m, c(0x1.b12ebca019761p-41, 0x1.b12ebca019763p-41, 0x1.b12ebca019761p-41),
+                           c(0x1.1d7fb17258bd9p-42, 0x1.1d7fb17258bd9p-42, 0x1.1d7fb17258bdap-42), z)
+  vorabel::vora_add_segments(m, c(24L, 19L, 1L, 25L), c(12L, 16L, 16L, 18L))
+  with_known_fault("1 unconstrained edges not Delaunay",
+                   "crossings among points a few ulps apart leave an edge that is not Delaunay",
+                   expect_valid_mesh(m))
+})

@@ -146,6 +146,20 @@ test_that("a mesh inside other objects and twice in one object comes back once",
   expect_identical(vora_tables(back$b), vora_tables(back$a))
 })
 
+test_that("what readers kept for a mesh is never taken for its copy's", {
+  # Cause: the readers' cache is tied to the edit count, which a copy must
+  # carry; a copy edited as often as the original must not see its tables.
+  for (way in names(trips)) {
+    m <- mesh_kinds$points()
+    vora_tables(m)
+    back <- trips[[way]](m)
+    vora_add_points(back, 7, 7)
+    vora_add_points(m, 8, 8)
+    expect_identical(vora_vertices(back)$x[6], 7, info = way)
+    expect_identical(vora_vertices(m)$x[6], 8, info = way)
+  }
+})
+
 test_that("a bare handle still does not survive a save", {
   h <- nat("new", "z")
   back <- unserialize(serialize(h, NULL))

@@ -54,3 +54,15 @@ test_that("the time left counts down while insertions go on at a steady rate", {
   grows <- which(diff(eta) > 1e-9 & t[-1] > 2)
   expect_lte(length(grows), 1)
 })
+
+test_that("under a global area bound the expected total is close to what the run inserts", {
+  for (max_area in c(0.05, 0.002)) {
+    m <- vora_mesh()
+    vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3))
+    vora_add_polygon(m, c(1, 2, 2, 1), c(1, 1, 2, 2))
+    prior <- vorabel:::area_prior(m, "evenodd", max_area)
+    n <- vora_refine(m, max_area = max_area, domain = "evenodd", progress = FALSE)
+    # Coarse meshes put relatively more vertices on the boundary.
+    expect_equal(prior, n, tolerance = 0.25, info = max_area)
+  }
+})

@@ -10,7 +10,7 @@ unrefined_causes <- function(m) {
 # The counts of a fresh engine with the same criteria, which diagnoses the
 # whole domain afresh; the fresh engine stays, as any new run would leave it.
 fresh_causes <- function(m, args) {
-  do.call(vora_refine, c(list(m, steps = 0, progress = FALSE), args))
+  without_feature_warning(do.call(vora_refine, c(list(m, steps = 0, progress = FALSE), args)))
   unrefined_causes(m)
 }
 
@@ -42,7 +42,7 @@ test_that("a ring closed by refinement is refined before the run reports complet
     m <- rounding_ring()
     before <- vora_tables(m, domain)$triangles
     expect_identical(nrow(before), 0L)  # an open chain bounds nothing
-    do.call(vora_refine, c(list(m, steps = 5000, progress = FALSE), args))
+    without_feature_warning(do.call(vora_refine, c(list(m, steps = 5000, progress = FALSE), args)))
     u <- vora_counts(m)$unrefined
     expect_equal(u[["budgetHit"]], 0)
     expect_equal(u[["stalled"]], 0)
@@ -82,7 +82,8 @@ test_that("completed runs count what a fresh engine counts, in every domain mode
       if (!is.null(near)) vora_add_points(m, near$x, near$y)
       args <- c(list(min_angle = sample(c(0, 15, 20, 25), 1),
                      max_area = sample(c(Inf, 0.01, 0.003), 1)), mode)
-      do.call(vora_refine, c(list(m, steps = 20000, progress = FALSE), args))
+      without_feature_warning(do.call(vora_refine, c(list(m, steps = 20000, progress = FALSE),
+                                                     args)))
       expect_complete_run(m, args, paste("case", case, names(mode), mode[[1]][1]))
       expect_valid_mesh(m)
     }
@@ -100,6 +101,7 @@ near_duplicate_mesh <- function() {
                         0.07552563096396625, 0.6536596764344722, 0.87205291329883039),
                   attributes = data.frame(f1 = rep(1, 6)))
   vora_refine(m, progress = FALSE)
+  # The second point lies 2e-15 from a vertex.
   vora_add_points(m, x = c(0.8537053803447614, 0.87952665402553976),
                   y = c(0.25782578624784946, 0.063753176014870405),
                   attributes = data.frame(f1 = rep(1, 2)))
@@ -107,35 +109,41 @@ near_duplicate_mesh <- function() {
 }
 
 test_that("continued budgeted runs insert at most their budgets, the points of one run", {
-  a <- near_duplicate_mesh()
-  b <- near_duplicate_mesh()
-  budgets <- c(1000, 25, 10, 1, 0, 7)
-  expect_identical(vora_refine(a, min_angle = 33, steps = budgets[1], progress = FALSE), 1000L)
-  for (s in budgets[-1]) expect_identical(vora_step(a, s, progress = FALSE), as.integer(s))
-  expect_identical(vora_refine(b, min_angle = 33, steps = sum(budgets), progress = FALSE),
-                   as.integer(sum(budgets)))
-  va <- vora_tables(a, "all")$vertices
-  vb <- vora_tables(b, "all")$vertices
-  expect_identical(va[c("x", "y", "origin", "id")], vb[c("x", "y", "origin", "id")])
-  expect_false(anyNA(va$f1))
-  expect_valid_mesh(a)
+  # Its input has a point 2e-15 from a vertex, a tiny feature on purpose.
+  without_feature_warning({
+    a <- near_duplicate_mesh()
+    b <- near_duplicate_mesh()
+    budgets <- c(1000, 25, 10, 1, 0, 7)
+    expect_identical(vora_refine(a, min_angle = 33, steps = budgets[1], progress = FALSE), 1000L)
+    for (s in budgets[-1]) expect_identical(vora_step(a, s, progress = FALSE), as.integer(s))
+    expect_identical(vora_refine(b, min_angle = 33, steps = sum(budgets), progress = FALSE),
+                     as.integer(sum(budgets)))
+    va <- vora_tables(a, "all")$vertices
+    vb <- vora_tables(b, "all")$vertices
+    expect_identical(va[c("x", "y", "origin", "id")], vb[c("x", "y", "origin", "id")])
+    expect_false(anyNA(va$f1))
+    expect_valid_mesh(a)
+  })
 })
 
 test_that("a chain of budgeted runs with changing criteria stays within its budgets", {
-  m <- near_duplicate_mesh()
-  set.seed(5)
-  total <- vora_counts(m)$steiner
-  for (k in 1:30) {
-    budget <- sample(c(0, 1, 5, 40), 1)
-    got <- if (k %% 4 == 1) {
-      vora_refine(m, min_angle = sample(c(20, 28, 33), 1), max_area = sample(c(Inf, 0.01), 1),
-                  steps = budget, progress = FALSE)
-    } else {
-      vora_step(m, budget, progress = FALSE)
+  # Its input has a point 2e-15 from a vertex, a tiny feature on purpose.
+  without_feature_warning({
+    m <- near_duplicate_mesh()
+    set.seed(5)
+    total <- vora_counts(m)$steiner
+    for (k in 1:30) {
+      budget <- sample(c(0, 1, 5, 40), 1)
+      got <- if (k %% 4 == 1) {
+        vora_refine(m, min_angle = sample(c(20, 28, 33), 1), max_area = sample(c(Inf, 0.01), 1),
+                    steps = budget, progress = FALSE)
+      } else {
+        vora_step(m, budget, progress = FALSE)
+      }
+      expect_lte(got, budget)
+      total <- total + got
+      expect_identical(vora_counts(m)$steiner, total)
     }
-    expect_lte(got, budget)
-    total <- total + got
-    expect_identical(vora_counts(m)$steiner, total)
-  }
-  expect_valid_mesh(m)
+    expect_valid_mesh(m)
+  })
 })

@@ -5,6 +5,7 @@
 # the test hook forces on every run.
 
 with_full_pass <- function(code) {
+  skip_without_test_hooks()
   old <- Sys.getenv("VORABEL_TEST_FULL_PASS", unset = NA)
   Sys.setenv(VORABEL_TEST_FULL_PASS = "1")
   on.exit(if (is.na(old)) Sys.unsetenv("VORABEL_TEST_FULL_PASS") else

@@ -6,7 +6,10 @@ refusal_patterns <- c(
   "lies inside a constraint; remove that segment first",
   "^need at least three non-collinear vertices to refine",
   "^call vora_refine\\(\\) first to set the criteria",
-  "^infinite coordinates are not allowed", "^missing coordinates are not allowed"
+  "^infinite coordinates are not allowed", "^missing coordinates are not allowed",
+  # Argument checks of the R layer.
+  "lies outside the mesh", "lies on a segment \\(or within", "names a vertex twice",
+  "names segments not in the mesh", "name no segment between vertices"
 )
 
 is_refusal <- function(message) any(vapply(refusal_patterns, grepl, logical(1), x = message))

@@ -197,7 +197,7 @@ random_call <- function(m, frame) {
   segs <- tb$segments
   kind <- if (nrow(v) < 3) "points" else {
     pick(c(rep("points", 4), rep("segments", 3), rep("remove", 2), rep("refine", 2), "step",
-           "chain", "reader"))
+           "chain", "reader", "reload"))
   }
   switch(kind,
     points = random_points(m, frame, v, segs),
@@ -210,5 +210,7 @@ random_call <- function(m, frame) {
       if (nrow(v) > 1500 && steps > 50) steps <- 50
       sprintf("vora_step(m, %s)", format(steps))
     },
-    reader = random_reader())
+    reader = random_reader(),
+    # The mesh goes on as a copy or as read back from its serialization.
+    reload = pick(c("m <- unserialize(serialize(m, NULL))", "m <- vora_copy(m)")))
 }
