@@ -1,4 +1,5 @@
 // Constraint insertion that places crossing points where both segments run.
+#include "mesh/delaunay_flips.h"
 #include "mesh/mesh.h"  // for Triangulation, fail
 
 #include <CGAL/Mpzf.h>
@@ -247,6 +248,10 @@ Vertex_handle Triangulation::intersect(Face_handle f, int i, Vertex_handle vaa,
     hierarchy.split_constraint(vcc, vdd, vi);
     insert_subconstraint(vcc, vi);
     insert_subconstraint(vi, vdd);
+    // The insertion's flips around vi start from an unmarked edge that need
+    // not be Delaunay itself, and a point beside that edge can leave edges
+    // at vi that are not Delaunay either.
+    flip_to_delaunay(*this, vi, [](Face_handle, Face_handle) {});
   } else {
     insert_subconstraint(vcc, vdd);
   }
