@@ -184,3 +184,28 @@ test_that("kept readers give what fresh ones give after every kind of edit", {
     expect_false(identical(kept$tables, vora_tables(m)), info = paste("edit", k))
   }
 })
+
+test_that("sf geometries built in bulk equal those built feature by feature", {
+  skip_if_not_installed("sf")
+  m <- vora_mesh("z")
+  vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3), data.frame(z = c(0, 4, 7, 3)))
+  vora_add_polygon(m, c(1, 2, 2, 1), c(1, 1, 2, 2), data.frame(z = 1:4))
+  vora_refine(m, max_area = 0.5)
+  v <- vora_vertices(m)
+  tr <- vora_triangles(m)
+  ring <- function(i) {
+    k <- c(tr$v0[i], tr$v1[i], tr$v2[i], tr$v0[i])
+    sf::st_polygon(list(cbind(v$x[k], v$y[k])))
+  }
+  expect_identical(sf::st_geometry(vora_as_sf(m)), sf::st_sfc(lapply(seq_len(nrow(tr)), ring)))
+  e <- as.data.frame(m, what = "edges")
+  line <- function(i) {
+    k <- match(c(e$from[i], e$to[i]), v$id)
+    sf::st_linestring(cbind(v$x[k], v$y[k]))
+  }
+  expect_identical(sf::st_geometry(vora_as_sf(m, "edges")),
+                   sf::st_sfc(lapply(seq_len(nrow(e)), line)))
+  empty <- vora_mesh()
+  expect_s3_class(sf::st_geometry(vora_as_sf(empty)), "sfc_POLYGON")
+  expect_s3_class(sf::st_geometry(vora_as_sf(empty, "edges")), "sfc_LINESTRING")
+})
