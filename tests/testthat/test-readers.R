@@ -23,18 +23,15 @@ exact_location <- function(v, tr, qx, qy) {
   side <- function(s, e) (e$x - s$x) * (py - s$y) - (e$y - s$y) * (px - s$x)
   d0 <- side(b, c); d1 <- side(c, a); d2 <- side(a, b)
   holds <- which(d0 >= 0 & d1 >= 0 & d2 >= 0)
+  # Of the pairs that hold each point, the one of the smallest triangle row.
+  holds <- holds[order(p[holds], t[holds])]
+  holds <- holds[!duplicated(p[holds])]
   first <- rep(NA_integer_, length(qx))
-  at <- rep(NA_integer_, length(qx))
-  for (k in rev(holds)) if (is.na(first[p[k]]) || t[k] < first[p[k]]) {
-    first[p[k]] <- t[k]
-    at[p[k]] <- k
-  }
+  first[p[holds]] <- t[holds]
   w <- matrix(NA_real_, length(qx), 3)
-  for (i in which(!is.na(first))) {
-    k <- at[i]
-    s <- d0[k] + d1[k] + d2[k]
-    w[i, ] <- c(as.double(d0[k] / s), as.double(d1[k] / s), as.double(d2[k] / s))
-  }
+  s <- d0[holds] + d1[holds] + d2[holds]
+  w[p[holds], ] <- cbind(as.double(d0[holds] / s), as.double(d1[holds] / s),
+                         as.double(d2[holds] / s))
   list(triangle = first, w = w)
 }
 
