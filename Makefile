@@ -13,7 +13,7 @@ FIRST ?= 1
 CI_SEEDS ?= 12
 CI_CALLS ?= 40
 
-.PHONY: deps install lib test check demo bench format lint clean fuzz fuzz-ci sanitize valgrind
+.PHONY: deps install lib test check vignette demo bench format lint clean fuzz fuzz-ci sanitize valgrind
 
 deps:
 	@bash tools/setup
@@ -34,25 +34,38 @@ INSTALLED := $(LIB)/vorabel/DESCRIPTION
 
 lib: deps $(INSTALLED)
 
+# src/.dev-objects marks the objects this target compiled: objects newer than
+# it come from another build in this tree (other flags), and the install
+# then starts from clean sources.
 $(INSTALLED): $(PKG_FILES)
 	@mkdir -p $(LIB)
-	@$(DEV) $(R) CMD INSTALL --library=$(LIB) . >$(LIB)/install.log 2>&1 || \
-	  { cat $(LIB)/install.log; exit 1; }
+	@if [ -f src/.dev-objects ] && [ -z "$$(find src -name '*.o' -newer src/.dev-objects)" ]; \
+	  then clean=; else clean=--preclean; fi; \
+	  $(DEV) $(R) CMD INSTALL $$clean --library=$(LIB) . >$(LIB)/install.log 2>&1; \
+	  status=$$?; touch src/.dev-objects; \
+	  if [ $$status -ne 0 ]; then cat $(LIB)/install.log; exit 1; fi
 	@touch $@
 
 test: lib
 	@R_LIBS=$(LIB) $(RSCRIPT) tools/run-tests.R
 
 # R CMD check of the package that `make lib` installed: the check reads its
-# install log and loads it from .lib, so that nothing is compiled again; the
-# tarball is built without the vignette, which the check builds itself.
-# CHECK_OPTS=--no-tests leaves the suite to `make test`.
+# install log and loads it from .lib, so that nothing is compiled again. The
+# tarball comes without the vignette's output, whose build would install the
+# package once more: the check leaves the vignette to `make vignette`, which
+# builds it with the installed package. CHECK_OPTS=--no-tests leaves the
+# suite to `make test`.
 CHECK_OPTS ?=
-check: lib
+check: lib vignette
 	rm -rf vorabel_*.tar.gz vorabel.Rcheck
 	$(R) CMD build --no-build-vignettes --no-manual .
-	_R_CHECK_FORCE_SUGGESTS_=false $(R) CMD check --no-manual $(CHECK_OPTS) \
+	_R_CHECK_FORCE_SUGGESTS_=false $(R) CMD check --no-manual --ignore-vignettes $(CHECK_OPTS) \
 	  --install=check:$(LIB)/install.log --library=$(LIB) vorabel_*.tar.gz
+
+# The vignette built with the package in .lib, in a directory of its own.
+vignette: lib
+	@rm -rf $(LIB)/vignette && mkdir -p $(LIB)/vignette && cp vignettes/*.Rmd $(LIB)/vignette/
+	@R_LIBS=$(LIB) $(RSCRIPT) -e 'for (f in list.files("$(LIB)/vignette", "[.]Rmd$$", full.names = TRUE)) tools::buildVignette(f, dir = dirname(f), quiet = TRUE)'
 
 # Random call sequences, each checked after every call; failing seeds leave a
 # replay script in fuzz-out/. `make fuzz SEEDS=500 CALLS=60 FIRST=1`.
@@ -102,4 +115,4 @@ lint: lib
 	@R_LIBS=$(LIB) $(RSCRIPT) -e 'suppressMessages(library(vorabel)); out <- capture.output(codetools::checkUsagePackage("vorabel")); writeLines(out); quit(status = length(out) > 0)'
 
 clean:
-	rm -rf $(LIB) .lib-asan .lib-valgrind fuzz-out vorabel_*.tar.gz vorabel.Rcheck src/*.o src/*/*.o src/*.d src/*/*.d src/*.so src/Makevars
+	rm -rf $(LIB) .lib-asan .lib-valgrind fuzz-out vorabel_*.tar.gz vorabel.Rcheck src/*.o src/*/*.o src/*.d src/*/*.d src/*.so src/Makevars src/.dev-objects

@@ -7,7 +7,7 @@
 #'
 #' A mesh is a reference, not a value: `m2 <- m` gives a second name for the
 #' same mesh, and every function that changes `m2` (adding, removing,
-#' refining) changes `m` too. `vora_copy()` makes an independent copy.
+#' refining) changes `m` too. [vora_copy()] makes an independent copy.
 #'
 #' @param attributes Names of the attributes every vertex carries.
 #' @return A `vora_mesh`.

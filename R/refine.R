@@ -162,7 +162,8 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
     if (!is.null(fn)) unbounded()
     n
   }
-  prior <- if (isTRUE(progress) && is.null(size) && is.finite(max_area) && !length(seeds$x)) {
+  prior <- if (isTRUE(progress) && is.null(size) && is.null(region_max_area) &&
+               !is.finite(max_edge) && is.finite(max_area) && !length(seeds$x)) {
     area_prior(mesh, domain, max_area)
   }
   with_progress(mesh, function() run(as.double(steps)), show = isTRUE(progress), prior = prior)

@@ -353,10 +353,7 @@ mesh_frame <- function(mesh, what, domain) {
     data[[own("depth")]] <- tr$depth
     data[[own("depth_distinct")]] <- tr$depth_distinct
     if (!is.null(tr$region)) data[[own("region")]] <- tr$region
-    corner <- as.vector(rbind(tr$v0, tr$v1, tr$v2))
-    polygon <- function(h, feature_id) wk::wk_polygon_filter(h, feature_id, ring_id = 1L)
-    return(list(data = data, geometry = build(v$x[corner], v$y[corner],
-                                              rep(seq_len(nrow(tr)), each = 3), polygon)))
+    return(list(data = data, geometry = function() bulk_sfc(v, tr$v0, tr$v1, tr$v2, "POLYGON")))
   }
   a <- c(tr$v0, tr$v1, tr$v2)
   b <- c(tr$v1, tr$v2, tr$v0)
@@ -369,9 +366,22 @@ mesh_frame <- function(mesh, what, domain) {
   s <- tb$segments
   hit <- match(key[keep], edge_key(s$v0, s$v1, nrow(v)))
   data <- data.frame(from = v$id[lo], to = v$id[hi], segment = s$segment[hit])
-  ends <- as.vector(rbind(lo, hi))
-  line <- function(h, feature_id) wk::wk_linestring_filter(h, feature_id)
-  list(data = data, geometry = build(v$x[ends], v$y[ends], rep(seq_along(lo), each = 2), line))
+  list(data = data, geometry = function() bulk_sfc(v, lo, hi, integer(), "LINESTRING"))
+}
+
+# The sfc of triangles (corner rows a, b, c; `type` "POLYGON") or of edges
+# (`c` empty, "LINESTRING"), each feature made natively at once.
+bulk_sfc <- function(v, a, b, c, type) {
+  g <- .Call(`_vorabel_vora_sf_features_cpp`, as.double(v$x), as.double(v$y), as.integer(a),
+             as.integer(b), as.integer(c))
+  used <- c(a, b, c)
+  bbox <- if (length(used)) {
+    c(xmin = min(v$x[used]), ymin = min(v$y[used]), xmax = max(v$x[used]), ymax = max(v$y[used]))
+  } else {
+    c(xmin = NA_real_, ymin = NA_real_, xmax = NA_real_, ymax = NA_real_)
+  }
+  structure(g, precision = 0, bbox = structure(bbox, class = "bbox"), crs = sf::st_crs(NA),
+            n_empty = 0L, class = c(paste0("sfc_", type), "sfc"))
 }
 
 # One number per undirected edge between vertex rows, exact in a double for

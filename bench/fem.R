@@ -4,7 +4,7 @@ library(vorabel)
 time <- function(expr) system.time(expr)[["elapsed"]]
 best <- function(f, n = 3) min(vapply(seq_len(n), function(i) time(f()), 0))
 
-cat("triangles, vora_tables (s), vora_fem order 2 (s), order 1 (s)\n")
+cat("triangles, vora_tables (s, kept by the reader cache after the first call), vora_fem order 2 (s), order 1 (s)\n")
 for (area in c(1.5e-5, 1.5e-6)) {
   m <- vora_triangulate(cbind(c(0, 1, 1, 0), c(0, 0, 1, 1)), max_area = area)
   nt <- nrow(vora_triangles(m))

@@ -21,7 +21,7 @@ be saved, copied and sent to other processes (see \code{\link[=vora_copy]{vora_c
 \details{
 A mesh is a reference, not a value: \code{m2 <- m} gives a second name for the
 same mesh, and every function that changes \code{m2} (adding, removing,
-refining) changes \code{m} too. \code{vora_copy()} makes an independent copy.
+refining) changes \code{m} too. \code{\link[=vora_copy]{vora_copy()}} makes an independent copy.
 }
 \examples{
 m <- vora_mesh("depth")

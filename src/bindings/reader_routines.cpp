@@ -4,6 +4,7 @@
 #include "bindings/handle.h"
 #include "output/adjacency.h"
 #include "output/locate.h"
+#include "output/sf_geometry.h"
 
 namespace {
 
@@ -47,4 +48,9 @@ SEXP vora_interpolate_cpp(SEXP handle, int which, cpp11::integers rows, cpp11::d
 SEXP vora_neighbours_cpp(SEXP handle, int which, cpp11::integers rows, int vertices) {
   Mesh& mesh = resolve_handle(handle);
   return domain_adjacency(domain_index(mesh, which), row_map(rows), vertices != 0);
+}
+
+SEXP vora_sf_features_cpp(cpp11::doubles x, cpp11::doubles y, cpp11::integers a,
+                          cpp11::integers b, cpp11::integers c) {
+  return sf_features(x, y, a, b, c);
 }

@@ -16,7 +16,7 @@
 #include "refine/driver.h"
 #include "refine/engine_state.h"
 #include "refine/interrupt.h"
-#include "refine/small_feature.h"
+#include "refine/small_feature_run.h"
 
 #include <CGAL/version.h>
 

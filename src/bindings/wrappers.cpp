@@ -194,4 +194,15 @@ SEXP _vorabel_vora_interpolate_cpp(SEXP handle, SEXP which, SEXP rows, SEXP x, S
   END_CPP11
 }
 
+SEXP _vorabel_vora_sf_features_cpp(SEXP x, SEXP y, SEXP a, SEXP b, SEXP c) {
+  BEGIN_CPP11
+  cpp11::integers cv(c);
+  cpp11::integers bv(b);
+  cpp11::integers av(a);
+  cpp11::doubles yv(y);
+  cpp11::doubles xv(x);
+  return vora_sf_features_cpp(xv, yv, av, bv, cv);
+  END_CPP11
+}
+
 }  // extern "C"

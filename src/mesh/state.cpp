@@ -133,9 +133,6 @@ std::vector<unsigned char> write_state(Mesh& mesh) {
   w.put<std::uint8_t>(mesh.budget_hit);
   w.put<std::uint8_t>(mesh.stalled);
   w.put<std::uint64_t>(mesh.removed_ids);
-  // What the R layer keeps for a mesh is tied to its edit count, and travels
-  // with the mesh.
-  w.put<std::uint64_t>(mesh.edits);
 
   Triangulation& t = mesh.cdt;
   auto& vs = t.tds().vertices();

@@ -124,7 +124,6 @@ void read_settings(StateReader& r, Mesh& mesh, bool& had_function) {
   mesh.budget_hit = read_flag(r);
   mesh.stalled = read_flag(r);
   mesh.removed_ids = r.get<std::uint64_t>();
-  mesh.edits = r.get<std::uint64_t>();
 }
 
 // The neighbours of the faces of a two-dimensional triangulation, from the

@@ -1,5 +1,6 @@
 // The closest pair of input features among the faces of a domain.
 #include "refine/small_feature.h"
+#include "refine/small_feature_run.h"
 
 #include "mesh/domain.h"
 #include "mesh/face_regions.h"

@@ -22,11 +22,3 @@ struct SmallFeature {
 // marks it sets as a new engine would. One pass over the faces.
 SmallFeature smallest_feature(Mesh& mesh, std::int32_t domain_mode,
                               const std::vector<Point>& seeds);
-
-// For a run about to start: the smallest feature of the domain given by
-// `domain_mode` and the seeds (n points); with `domain_mode` null, of the
-// stored domain, and nothing (NaN) when an engine lives, whose run was
-// measured when it was built. Writes distance, x, y and extent to `out`.
-void small_feature_of_run(Mesh& mesh, const std::int32_t* domain_mode,
-                          const double* seed_x, const double* seed_y, std::size_t n,
-                          double out[4]);

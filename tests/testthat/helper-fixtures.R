@@ -53,8 +53,27 @@ with_known_fault <- function(message, why, code) {
   code
 }
 
+# The mesh last checked, in the state it was checked in (its handle, kept so
+# that no other mesh can take its address, its edit count and attributes),
+# and what the checker found.
+last_check <- new.env()
+
 expect_valid_mesh <- function(mesh) {
-  found <- mesh_violations(mesh)
+  # An unchanged mesh gives the same result: the checked wrappers have mostly
+  # just checked the mesh that an explicit call checks again.
+  state <- NULL
+  if (inherits(mesh, "vora_mesh")) {
+    edits <- get("_vorabel_vora_edits_cpp", envir = asNamespace("vorabel"))
+    count <- tryCatch(.Call(edits, mesh), error = function(e) NULL)
+    if (!is.null(count)) state <- list(mesh, count, vorabel:::reader_state(mesh))
+  }
+  if (!is.null(state) && identical(last_check$state, state)) {
+    found <- last_check$found
+  } else {
+    found <- mesh_violations(mesh)
+    last_check$state <- state
+    last_check$found <- found
+  }
   known <- vapply(found, function(f) any(startsWith(f, known_faults$active)), logical(1))
   expect(all(known), paste(c("invalid mesh:", found[!known]), collapse = "\n  "))
   if (any(known)) {

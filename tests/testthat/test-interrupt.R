@@ -71,7 +71,9 @@ test_that("an interrupt ends a run within a second with a sound mesh", {
     pid <- as.integer(readLines(pid_file))
     # Whatever happens below, the child does not outlive the test.
     on.exit(tools::pskill(pid, tools::SIGKILL), add = TRUE)
-    Sys.sleep(1.5)
+    # Long enough for the run to be well under way; the mesh it leaves stays
+    # small enough for the checks that follow to be quick.
+    Sys.sleep(0.3)
     sent <- as.numeric(Sys.time())
     tools::pskill(pid, tools::SIGINT)
     expect_true(wait_for(result_file, 60), info = paste("progress", progress))

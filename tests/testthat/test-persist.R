@@ -147,8 +147,8 @@ test_that("a mesh inside other objects and twice in one object comes back once",
 })
 
 test_that("what readers kept for a mesh is never taken for its copy's", {
-  # Cause: the readers' cache is tied to the edit count, which a copy must
-  # carry; a copy edited as often as the original must not see its tables.
+  # Cause: the readers' cache is tied to the mesh's edit stamp; a copy or a
+  # reloaded mesh, edited as often as the original, must not see its tables.
   for (way in names(trips)) {
     m <- mesh_kinds$points()
     vora_tables(m)

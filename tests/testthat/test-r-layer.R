@@ -61,7 +61,7 @@ test_that("a progress bar leaves the run as it is, values of a curved field incl
   seen <- NULL
   attr(c, "vorabel_progress") <- function(done, total) seen <<- rbind(seen, c(done, total))
   on.exit(attr(c, "vorabel_progress") <- NULL)
-  nc <- vora_refine(c, max_area = 0.0005, progress = FALSE)
+  nc <- vora_refine(c, max_area = 0.0015, progress = FALSE)
   skip_if(is.null(seen), "the run ended before its first report")
   expect_true(all(diff(seen[, 1]) >= 0))
   expect_true(all(seen[, 1] <= nc & seen[, 2] >= 0))

@@ -23,18 +23,15 @@ exact_location <- function(v, tr, qx, qy) {
   side <- function(s, e) (e$x - s$x) * (py - s$y) - (e$y - s$y) * (px - s$x)
   d0 <- side(b, c); d1 <- side(c, a); d2 <- side(a, b)
   holds <- which(d0 >= 0 & d1 >= 0 & d2 >= 0)
+  # Of the pairs that hold each point, the one of the smallest triangle row.
+  holds <- holds[order(p[holds], t[holds])]
+  holds <- holds[!duplicated(p[holds])]
   first <- rep(NA_integer_, length(qx))
-  at <- rep(NA_integer_, length(qx))
-  for (k in rev(holds)) if (is.na(first[p[k]]) || t[k] < first[p[k]]) {
-    first[p[k]] <- t[k]
-    at[p[k]] <- k
-  }
+  first[p[holds]] <- t[holds]
   w <- matrix(NA_real_, length(qx), 3)
-  for (i in which(!is.na(first))) {
-    k <- at[i]
-    s <- d0[k] + d1[k] + d2[k]
-    w[i, ] <- c(as.double(d0[k] / s), as.double(d1[k] / s), as.double(d2[k] / s))
-  }
+  s <- d0[holds] + d1[holds] + d2[holds]
+  w[p[holds], ] <- cbind(as.double(d0[holds] / s), as.double(d1[holds] / s),
+                         as.double(d2[holds] / s))
   list(triangle = first, w = w)
 }
 
@@ -186,4 +183,29 @@ test_that("kept readers give what fresh ones give after every kind of edit", {
     expect_identical(read(), fresh(), info = paste("edit", k))
     expect_false(identical(kept$tables, vora_tables(m)), info = paste("edit", k))
   }
+})
+
+test_that("sf geometries built in bulk equal those built feature by feature", {
+  skip_if_not_installed("sf")
+  m <- vora_mesh("z")
+  vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3), data.frame(z = c(0, 4, 7, 3)))
+  vora_add_polygon(m, c(1, 2, 2, 1), c(1, 1, 2, 2), data.frame(z = 1:4))
+  vora_refine(m, max_area = 0.5)
+  v <- vora_vertices(m)
+  tr <- vora_triangles(m)
+  ring <- function(i) {
+    k <- c(tr$v0[i], tr$v1[i], tr$v2[i], tr$v0[i])
+    sf::st_polygon(list(cbind(v$x[k], v$y[k])))
+  }
+  expect_identical(sf::st_geometry(vora_as_sf(m)), sf::st_sfc(lapply(seq_len(nrow(tr)), ring)))
+  e <- as.data.frame(m, what = "edges")
+  line <- function(i) {
+    k <- match(c(e$from[i], e$to[i]), v$id)
+    sf::st_linestring(cbind(v$x[k], v$y[k]))
+  }
+  expect_identical(sf::st_geometry(vora_as_sf(m, "edges")),
+                   sf::st_sfc(lapply(seq_len(nrow(e)), line)))
+  empty <- vora_mesh()
+  expect_s3_class(sf::st_geometry(vora_as_sf(empty)), "sfc_POLYGON")
+  expect_s3_class(sf::st_geometry(vora_as_sf(empty, "edges")), "sfc_LINESTRING")
 })

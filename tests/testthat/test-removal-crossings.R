@@ -22,10 +22,23 @@ pair_crossings <- function(s) {
   cbind(a[, 1] + t * (a[, 3] - a[, 1]), a[, 2] + t * (a[, 4] - a[, 2]))
 }
 
+# The least distance between two vertices. With the vertices in x order, a
+# pair w places apart is compared for w = 1, 2, ... until every such pair is
+# at least the least distance found apart in x alone, which no pair further
+# apart can beat.
 min_gap <- function(v) {
-  d <- as.matrix(dist(cbind(v$x, v$y)))
-  diag(d) <- Inf
-  min(d)
+  o <- order(v$x)
+  x <- v$x[o]
+  y <- v$y[o]
+  n <- length(x)
+  best <- Inf
+  for (w in seq_len(n - 1)) {
+    i <- seq_len(n - w)
+    dx <- x[i + w] - x[i]
+    if (min(dx) >= best) break
+    best <- min(best, sqrt(dx^2 + (y[i + w] - y[i])^2))
+  }
+  best
 }
 
 # The crossing vertices stand one to one for the crossings of the live segments.
