@@ -237,6 +237,7 @@ Mesher::Outcome Mesher::refine_one_edge() {
 // calls. An upgrade of CGAL means comparing this loop with those functions.
 Mesher::Outcome Mesher::step() {
   const Outcome outcome = try_one_point();
+  inserted_ = inserted_ || outcome == Outcome::INSERTED;
   // The tables keyed by face stamps (queue, diagnosis, carried snapshot) rely
   // on faces never being freed while the engine lives: an insertion reuses
   // the faces it replaces and adds two, nothing else adds or frees any.

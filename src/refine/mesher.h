@@ -86,6 +86,11 @@ class Mesher : public Engine {
   // domain was last confirmed: the constraints may bound other regions now.
   bool constraints_rerouted() const { return rerouted_; }
   void domain_confirmed() { rerouted_ = false; }
+  // Whether the engine has inserted a vertex since it was built.
+  bool inserted_since_build() const { return inserted_; }
+  // The hull edges (as ids of their ends) that no hull constraint covered
+  // when the engine was built, in ascending order.
+  std::vector<std::pair<std::int32_t, std::int32_t>> open_hull;
   // What the diagnosis found at its last pass over this engine's domain;
   // null until its first pass. Lives and dies with the engine.
   std::shared_ptr<DiagnosisState> diagnosis;
@@ -131,6 +136,7 @@ class Mesher : public Engine {
   std::vector<std::pair<Vertex_handle, Vertex_handle>> refused_;
   bool initialized_ = false;
   bool rerouted_ = false;
+  bool inserted_ = false;
   std::size_t slots_ = 0;  // the faces of the triangulation after the last step
   std::vector<Vertex_handle> split_vertices_;
 };
