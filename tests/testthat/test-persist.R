@@ -174,19 +174,18 @@ test_that("the sizing of a budget-ended run survives a reload and still holds", 
 })
 
 test_that("a mesh saved in the first format still loads and continues", {
-  # Saved by the version before sizing by edges and regions was kept.
-  old <- readRDS(test_path("fixtures", "mesh-format-1.rds"))
-  m <- vora_mesh("z")
-  vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3), data.frame(z = 1:4))
-  vora_add_points(m, c(1, 2.5), c(1, 2), data.frame(z = 5:6))
-  vora_refine(m, min_angle = 25, max_area = 0.3, steps = 20, progress = FALSE)
-  m <- vora_copy(m)
-  native <- function(x) {
-    r <- later_calls(x)
-    r[names(r) != "attributes"]
-  }
-  expect_identical(vora_tables(old, "all"), vora_tables(m, "all"))
-  expect_identical(native(old), native(m))
+  # A budget-ended refinement saved by the version before sizing by edges and
+  # regions was kept, with the vertices and the number of triangles it had.
+  saved <- readRDS(test_path("fixtures", "mesh-format-1.rds"))
+  old <- saved$mesh
+  tb <- vora_tables(old, "all")
+  o <- order(tb$vertices$x, tb$vertices$y)
+  expect_identical(tb$vertices$x[o], saved$x)
+  expect_identical(tb$vertices$y[o], saved$y)
+  expect_identical(nrow(tb$triangles), saved$triangles)
+  expect_valid_mesh(old)
+  copy <- vora_copy(old)
+  expect_identical(later_calls(copy), later_calls(old))
   expect_valid_mesh(old)
 })
 
