@@ -249,6 +249,7 @@ Mesher::Outcome Mesher::refine_one_edge() {
     }
     edges_level_.before_insertion(e, p, zone, visitor);
     Vertex_handle v = edges_level_.insert(p, zone);
+    last_inserted_ = v;
     edges_level_.after_insertion(v, visitor);
     restore_delaunay(v);
     refused_.clear();
@@ -265,6 +266,7 @@ Mesher::Outcome Mesher::refine_one_edge() {
 // calls. An upgrade of CGAL means comparing this loop with those functions.
 Mesher::Outcome Mesher::step() {
   const Outcome outcome = try_one_point();
+  inserted_ = inserted_ || outcome == Outcome::INSERTED;
   // The tables keyed by face stamps (queue, diagnosis, carried snapshot) rely
   // on faces never being freed while the engine lives: an insertion reuses
   // the faces it replaces and adds two, nothing else adds or frees any.
@@ -328,6 +330,7 @@ Mesher::Outcome Mesher::try_one_point() {
     }
     faces_level_.before_insertion(f, p, zone, visitor_);
     Vertex_handle v = faces_level_.insert(p, zone);
+    last_inserted_ = v;
     faces_level_.after_insertion(v, visitor_);
     refused_.clear();
     return Outcome::INSERTED;

@@ -97,6 +97,13 @@ class Mesher : public Engine {
   // domain was last confirmed: the constraints may bound other regions now.
   bool constraints_rerouted() const { return rerouted_; }
   void domain_confirmed() { rerouted_ = false; }
+  // The vertex of the last insertion.
+  Vertex_handle last_inserted() const { return last_inserted_; }
+  // Whether the engine has inserted a vertex since it was built.
+  bool inserted_since_build() const { return inserted_; }
+  // The hull edges (as ids of their ends) that no hull constraint covered
+  // when the engine was built, in ascending order.
+  std::vector<std::pair<std::int32_t, std::int32_t>> open_hull;
   // What the diagnosis found at its last pass over this engine's domain;
   // null until its first pass. Lives and dies with the engine.
   std::shared_ptr<DiagnosisState> diagnosis;
@@ -145,6 +152,8 @@ class Mesher : public Engine {
   std::vector<std::pair<Vertex_handle, Vertex_handle>> refused_;
   bool initialized_ = false;
   bool rerouted_ = false;
+  bool inserted_ = false;
+  Vertex_handle last_inserted_;
   std::size_t slots_ = 0;  // the faces of the triangulation after the last step
   std::vector<Vertex_handle> split_vertices_;
 };
