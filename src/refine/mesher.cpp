@@ -2,6 +2,7 @@
 #include "refine/mesher.h"
 
 #include "mesh/domain.h"
+#include "refine/delaunay_repair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,6 +163,18 @@ void Mesher::split_at_vertex(const Edge& e, Vertex_handle c) {
   } while (++fc != done);
   edges_level_.after_insertion(c, null_visitor_);
   faces_level_.compute_new_bad_faces(c);
+  restore_delaunay_around(c);
+}
+
+void Mesher::restore_delaunay_around(Vertex_handle v) {
+  restore_delaunay_at(tr_, faces_level_, v, [this](Face_handle g) {
+    faces_level_.examine_again(g);
+    for (int k = 0; k < 3; ++k) {
+      edges_level_.queue_if_encroached(Edge(g, k));
+      // Every face the engine changes stays incident to a vertex listed here.
+      split_vertices_.push_back(g->vertex(k));
+    }
+  });
 }
 
 // Only a circumcenter that no constrained edge stopped comes here: one that
@@ -223,6 +236,7 @@ Mesher::Outcome Mesher::refine_one_edge() {
     edges_level_.before_insertion(e, p, zone, visitor);
     Vertex_handle v = edges_level_.insert(p, zone);
     edges_level_.after_insertion(v, visitor);
+    restore_delaunay_around(v);
     refused_.clear();
     return Outcome::INSERTED;
   }

@@ -37,6 +37,13 @@ class SafeEdgesBase
     if (m == a || m == b) return m;
     return Base::refinement_point_impl(e);
   }
+  // Queues the constrained edge e when it is not locally conforming, as the
+  // level does for the edges around a vertex it inserted.
+  void queue_if_encroached(const ::Edge& e) {
+    if (e.first->is_constrained(e.second) &&
+        !this->is_locally_conform(this->tr, e.first, e.second))
+      this->add_constrained_edge_to_be_conformed(e);
+  }
 };
 
 // Splits encroached constrained edges (with clusters at small angles) under a
@@ -76,9 +83,10 @@ class Mesher : public Engine {
   // Inserts one point, or makes one try that adds no vertex.
   Outcome step();
 
-  // Existing vertices at which a constrained edge was split since the end of
-  // the last run. Every face the engine changes is incident to one of them or
-  // to a vertex it inserted; the diagnosis and the carried snapshot go by that.
+  // Existing vertices at which a constrained edge was split, and the corners
+  // of faces that flips after a split made, since the end of the last run.
+  // Every face the engine changes is incident to one of them or to a vertex
+  // it inserted; the diagnosis and the carried snapshot go by that.
   const std::vector<Vertex_handle>& split_vertices() const { return split_vertices_; }
   // Called at the end of a run.
   void forget_split_vertices() { split_vertices_.clear(); }
@@ -108,6 +116,9 @@ class Mesher : public Engine {
   Vertex_handle vertex_almost_on(const Edge& e) const;
   // Splits the constrained edge e at the existing vertex c.
   void split_at_vertex(const Edge& e, Vertex_handle c);
+  // Flips the edges near v that fail the in-circle test after a split there,
+  // and examines the faces the flips made again.
+  void restore_delaunay_around(Vertex_handle v);
   // Whether the star of p over the zone would consist of counterclockwise faces.
   bool star_is_valid(const Point& p, const Zone& zone) const;
   // Whether p lies strictly outside the convex hull, beyond an infinite face
