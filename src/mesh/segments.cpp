@@ -3,7 +3,6 @@
 
 #include "mesh/guard.h"
 #include "mesh/ids.h"
-#include "mesh/lawson.h"
 #include "mesh/mesh.h"
 
 #include <algorithm>
@@ -108,32 +107,6 @@ void average_crossing_attributes(Mesh& mesh, std::int32_t n0) {
   }
 }
 
-// Restores the constrained Delaunay property along the segments registered
-// from slot `first` on. A crossing is placed on the lattice near the exact
-// one, so the pieces of both constraints bend a hair at it, and the faces the
-// insertion rebuilt beside them, at the vertices of the new constraints and
-// at their neighbours, can fail the in-circle test. Nothing changes where
-// none fails.
-void restore_delaunay_along(Mesh& mesh, std::size_t first) {
-  if (mesh.cdt.dimension() < 2) return;  // no faces, no neighbours to circle
-  std::vector<Vertex_handle> along;
-  for (std::size_t s = first; s < mesh.segment_registry.size(); ++s) {
-    const Constraint_id c = mesh.segment_registry[s];
-    if (c == Constraint_id()) continue;
-    along.insert(along.end(), mesh.cdt.vertices_in_constraint_begin(c),
-                 mesh.cdt.vertices_in_constraint_end(c));
-  }
-  const std::size_t on_constraints = along.size();
-  for (std::size_t k = 0; k < on_constraints; ++k) {
-    auto vc = mesh.cdt.incident_vertices(along[k]), done = vc;
-    do {
-      if (!mesh.cdt.is_infinite(vc)) along.push_back(vc);
-    } while (++vc != done);
-  }
-  lawson_flips(
-      mesh.cdt, along, [](Face_handle, Face_handle) {}, [](Face_handle) {});
-}
-
 }  // namespace
 
 std::vector<std::int32_t> add_segments(Mesh& mesh, const int* from, std::size_t n,
@@ -158,7 +131,6 @@ std::vector<std::int32_t> add_segments(Mesh& mesh, const int* from, std::size_t 
   };
   // Should the triangulation fail part-way, the crossings made so far are
   // numbered and averaged along the segments already registered.
-  const std::size_t first_segment = mesh.segment_registry.size();
   guard_edit(
       mesh,
       [&] {
@@ -175,7 +147,6 @@ std::vector<std::int32_t> add_segments(Mesh& mesh, const int* from, std::size_t 
           index.add(a, b, s);
           result[i] = s;
         }
-        restore_delaunay_along(mesh, first_segment);
       },
       number_crossings);
   number_crossings();

@@ -84,6 +84,15 @@ std::vector<std::pair<Vertex_handle, Vertex_handle>> open_hull_edges(const Mesh&
   return open_edges;
 }
 
+// The ids of the ends of the edges, in a canonical order.
+std::vector<std::pair<std::int32_t, std::int32_t>> ends_of(
+    const std::vector<std::pair<Vertex_handle, Vertex_handle>>& edges) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> ends;
+  for (const auto& e : edges) ends.emplace_back(e.first->info().id, e.second->info().id);
+  std::sort(ends.begin(), ends.end());
+  return ends;
+}
+
 // Sets every face's in-domain mark as a new engine takes it: from the seeds,
 // or by the selection rule over the depths, the outside left out either way.
 void mark_domain(Mesh& mesh, Mesher& m) {
@@ -140,9 +149,28 @@ void close_hull(Mesh& mesh) {
 
 bool engine_outdated(Mesh& mesh) {
   Mesher& m = engine_of(mesh);
+  // Hull edges that closing could not cover when the engine was built are
+  // no news; new ones are, once the engine has inserted since.
+  if (m.inserted_since_build() && ends_of(open_hull_edges(mesh)) != m.open_hull)
+    return true;
   if (!m.constraints_rerouted()) return false;
   if (marks_moved(mesh, m)) return true;
   m.domain_confirmed();
+  return false;
+}
+
+bool may_outdate(Mesh& mesh, Vertex_handle v) {
+  if (!closes_hull(mesh)) return false;
+  const Triangulation& cdt = mesh.cdt;
+  auto fc = cdt.incident_faces(v), done = fc;
+  do {
+    if (!cdt.is_infinite(fc)) continue;
+    const int i = fc->index(cdt.infinite_vertex());
+    if (!fc->is_constrained(i)) return true;
+    if (count_hull_constraints(mesh, fc->vertex(Triangulation::ccw(i)),
+                               fc->vertex(Triangulation::cw(i))) == 0)
+      return true;
+  } while (++fc != done);
   return false;
 }
 
@@ -160,5 +188,6 @@ void make_mesher(Mesh& mesh) {
   mesh.mesher = std::move(engine);
   mark_domain(mesh, m);
   build_region_map(mesh);
+  m.open_hull = ends_of(open_hull_edges(mesh));
   m.init();
 }

@@ -96,15 +96,6 @@ bool resume_snapshot(Mesh& mesh, Snapshot& snapshot) {
   return true;
 }
 
-// A run that stops before its work is done (budget, stall) leaves an engine
-// that the next run continues and every reader compares with the domain rule:
-// when a reroute has moved the regions, it is built afresh over the domain as
-// the mesh has it now, as a run that ran out of work would do. True when it
-// was; nothing changes without such a reroute.
-bool renew_unfinished(Mesh& mesh, bool unfinished) {
-  return unfinished && renew_engine(mesh);
-}
-
 // Sets up the engine, inserts up to `budget` points and does the bookkeeping
 // of a completed run; the status fields are written only at its end.
 std::int32_t run_engine(Mesh& mesh, std::int32_t budget, Snapshot& snapshot,
@@ -114,13 +105,13 @@ std::int32_t run_engine(Mesh& mesh, std::int32_t budget, Snapshot& snapshot,
   const auto start = static_cast<std::int64_t>(mesh.cdt.number_of_vertices());
   std::int64_t last = start;
   int stalls = 0;
-  bool budget_hit = false, stalled = false, budget_used = false;
+  bool budget_hit = false, stalled = false;
   // Whether the engine was built afresh during the run.
   bool renewed = false;
   ProgressClock clock(progress);
   for (;;) {
     if (budget >= 0 && last - start >= budget) {
-      budget_used = true;
+      budget_hit = engine_of(mesh).work_remains() || engine_outdated(mesh);
       break;
     }
     poll_interrupt();
@@ -137,6 +128,14 @@ std::int32_t run_engine(Mesh& mesh, std::int32_t budget, Snapshot& snapshot,
       }
       break;
     }
+    // The domain a new engine would take changes only where a reroute
+    // changed the regions or an insertion opened the hull; the engine is
+    // renewed at once, so that its marks are the domain's after every run
+    // and continued runs renew where one long run does.
+    const bool changes_domain = outcome == Mesher::Outcome::SPLIT_AT_VERTEX ||
+                                (outcome == Mesher::Outcome::INSERTED &&
+                                 may_outdate(mesh, engine_of(mesh).last_inserted()));
+    if (changes_domain && renew_engine(mesh)) renewed = true;
     // A refusal changes nothing; every other outcome changes the mesh or
     // shortens the queue.
     if (outcome == Mesher::Outcome::REFUSED) {
@@ -149,8 +148,6 @@ std::int32_t run_engine(Mesh& mesh, std::int32_t budget, Snapshot& snapshot,
     }
     last = static_cast<std::int64_t>(mesh.cdt.number_of_vertices());
   }
-  if (renew_unfinished(mesh, budget_used || stalled)) renewed = true;
-  if (budget_used) budget_hit = engine_of(mesh).work_remains();
   Mesher& engine = engine_of(mesh);
   const std::size_t first_new = mesh.vertex_by_id.size();
   const std::int32_t inserted = assign_missing_ids(mesh, snapshot, ORIGIN_STEINER);

@@ -173,14 +173,6 @@ class QueuedFacesBase
       if (!tr.is_infinite(fc) && fc->is_in_domain()) examine(fc);
     } while (++fc != done);
   }
-  // Examines a face that a flip made and queues it if it is bad. CGAL's
-  // queue takes no single face from outside: there the faces around one of
-  // its corners are examined, those already queued staying as they are.
-  void examine_again(Face_handle f) {
-    if (this->triangulation_ref_impl().is_infinite(f) || !f->is_in_domain()) return;
-    if (cgal_) return Base::compute_new_bad_faces(f->vertex(0));
-    examine(f);
-  }
   void remove_bad_face(Face_handle f) {
     if (cgal_) return Base::remove_bad_face(f);
     queue_.erase(f);

@@ -37,12 +37,15 @@ class SafeEdgesBase
     if (m == a || m == b) return m;
     return Base::refinement_point_impl(e);
   }
-  // Queues the constrained edge e when it is not locally conforming, as the
-  // level does for the edges around a vertex it inserted.
-  void queue_if_encroached(const ::Edge& e) {
-    if (e.first->is_constrained(e.second) &&
-        !this->is_locally_conform(this->tr, e.first, e.second))
-      this->add_constrained_edge_to_be_conformed(e);
+  // Queues the constrained edges of the faces around v that the vertex
+  // opposite does not leave conforming.
+  void queue_encroached_around(::Vertex_handle v) {
+    auto fc = this->tr.incident_faces(v), done = fc;
+    do {
+      for (int i = 0; i < 3; ++i)
+        if (fc->is_constrained(i) && !this->is_locally_conform(this->tr, fc, i))
+          this->add_constrained_edge_to_be_conformed(::Edge(fc, i));
+    } while (++fc != done);
   }
 };
 
@@ -83,10 +86,10 @@ class Mesher : public Engine {
   // Inserts one point, or makes one try that adds no vertex.
   Outcome step();
 
-  // Existing vertices at which a constrained edge was split, and the corners
-  // of faces that flips after a split made, since the end of the last run.
-  // Every face the engine changes is incident to one of them or to a vertex
-  // it inserted; the diagnosis and the carried snapshot go by that.
+  // Existing vertices at which a constrained edge was split since the end of
+  // the last run, and the ends of edges flipped after a split. Every face the engine
+  // changes is incident to one of them or to a vertex it inserted; the diagnosis and the
+  // carried snapshot go by that.
   const std::vector<Vertex_handle>& split_vertices() const { return split_vertices_; }
   // Called at the end of a run.
   void forget_split_vertices() { split_vertices_.clear(); }
@@ -94,6 +97,13 @@ class Mesher : public Engine {
   // domain was last confirmed: the constraints may bound other regions now.
   bool constraints_rerouted() const { return rerouted_; }
   void domain_confirmed() { rerouted_ = false; }
+  // The vertex of the last insertion.
+  Vertex_handle last_inserted() const { return last_inserted_; }
+  // Whether the engine has inserted a vertex since it was built.
+  bool inserted_since_build() const { return inserted_; }
+  // The hull edges (as ids of their ends) that no hull constraint covered
+  // when the engine was built, in ascending order.
+  std::vector<std::pair<std::int32_t, std::int32_t>> open_hull;
   // What the diagnosis found at its last pass over this engine's domain;
   // null until its first pass. Lives and dies with the engine.
   std::shared_ptr<DiagnosisState> diagnosis;
@@ -116,9 +126,9 @@ class Mesher : public Engine {
   Vertex_handle vertex_almost_on(const Edge& e) const;
   // Splits the constrained edge e at the existing vertex c.
   void split_at_vertex(const Edge& e, Vertex_handle c);
-  // Flips the edges near v that fail the in-circle test after a split there,
-  // and examines the faces the flips made again.
-  void restore_delaunay_around(Vertex_handle v);
+  // Flips the unconstrained edges around v, and those the flips reach, until
+  // all are Delaunay.
+  void restore_delaunay(Vertex_handle v);
   // Whether the star of p over the zone would consist of counterclockwise faces.
   bool star_is_valid(const Point& p, const Zone& zone) const;
   // Whether p lies strictly outside the convex hull, beyond an infinite face
@@ -142,6 +152,8 @@ class Mesher : public Engine {
   std::vector<std::pair<Vertex_handle, Vertex_handle>> refused_;
   bool initialized_ = false;
   bool rerouted_ = false;
+  bool inserted_ = false;
+  Vertex_handle last_inserted_;
   std::size_t slots_ = 0;  // the faces of the triangulation after the last step
   std::vector<Vertex_handle> split_vertices_;
 };
