@@ -56,6 +56,25 @@ test_that("a ring closed by refinement is refined before the run reports complet
   }
 })
 
+test_that("runs that end on their budget leave the engine on the domain a ring closed", {
+  # One insertion per run: the run that closes the ring ends on its budget,
+  # and the checker after every call compares the engine's marks with the
+  # domain rule.
+  for (domain in c("evenodd", "nonzero")) {
+    args <- list(min_angle = 25, max_area = 0.0055638494595205354, domain = domain)
+    m <- rounding_ring()
+    without_feature_warning(do.call(vora_refine, c(list(m, steps = 1, progress = FALSE), args)))
+    runs <- 1
+    while (vora_counts(m)$unrefined[["budgetHit"]] == 1 && runs < 200) {
+      expect_lte(vora_step(m, 1, progress = FALSE), 1L)
+      runs <- runs + 1
+    }
+    expect_equal(vora_counts(m)$unrefined[["budgetHit"]], 0, info = domain)
+    expect_gt(nrow(vora_tables(m, domain)$triangles), 10)
+    expect_complete_run(m, args, domain)
+  }
+})
+
 test_that("completed runs count what a fresh engine counts, in every domain mode", {
   set.seed(22)
   modes <- list(list(domain = "all"), list(domain = "nonzero"), list(domain = "evenodd"),
