@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 namespace {
 
 constexpr double PI = 3.141592653589793238462643383279502884;
+// Domains from this many triangles are measured by MAX_THREADS threads.
+constexpr std::int32_t PARALLEL_ROWS = 200000;
+constexpr std::int32_t MAX_THREADS = 4;
 
 // The angle at corner p between the edges to q and r, in degrees; atan2
 // keeps it accurate near 0 and 180.
@@ -62,11 +67,31 @@ cpp11::sexp domain_quality(const DomainIndex& index, const RowMap& remap) {
     std::fill(column[i], column[i] + kept, NA_REAL);
   }
   const QualityColumns out{column[0], column[1], column[2], column[3], column[4]};
-  for (std::int32_t r = 1; r <= n_base; ++r) {
-    const std::int32_t row = remap(r);
-    if (row == 0) continue;
-    const Face_handle f = index.face_of_row[static_cast<std::size_t>(r) - 1];
-    out.write(row, f->vertex(0)->point(), f->vertex(1)->point(), f->vertex(2)->point());
+  // The rows of [from, to), each written by one thread only: the measures
+  // (three atan2 per triangle) are what takes the time, and they read the
+  // triangulation without changing it.
+  const auto measure = [&](std::int32_t from, std::int32_t to) {
+    for (std::int32_t r = from; r < to; ++r) {
+      const std::int32_t row = remap(r);
+      if (row == 0) continue;
+      const Face_handle f = index.face_of_row[static_cast<std::size_t>(r) - 1];
+      out.write(row, f->vertex(0)->point(), f->vertex(1)->point(), f->vertex(2)->point());
+    }
+  };
+  const std::int32_t threads = n_base < PARALLEL_ROWS ? 1 : MAX_THREADS;
+  const std::int32_t share = n_base / threads + 1;
+  std::vector<std::thread> workers;
+  std::int32_t spawned = 1;  // the shares handed to a thread, from the second
+  try {
+    for (; spawned < threads; ++spawned) {
+      workers.emplace_back(measure, 1 + spawned * share,
+                           std::min(n_base + 1, 1 + (spawned + 1) * share));
+    }
+  } catch (const std::system_error&) {
+    // No thread to be had: the shares left are measured here.
   }
+  measure(1, std::min(n_base + 1, 1 + share));
+  measure(std::min(n_base + 1, 1 + spawned * share), n_base + 1);
+  for (std::thread& w : workers) w.join();
   return make_data_frame(cols);
 }

@@ -57,3 +57,12 @@ test_that("the measures equal the vectorised formulas in every frame and domain"
     }
   }
 })
+
+test_that("a large domain, measured in shares, gives the same doubles", {
+  set.seed(3)
+  m <- vora_mesh()
+  vora_add_points(m, 1e12 + runif(1.2e5), runif(1.2e5))
+  q <- vora_quality(m)
+  expect_gt(nrow(q), 2e5)
+  expect_identical(unclass(q), unclass(vorabel:::quality_of(vora_tables(m))))
+})
