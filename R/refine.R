@@ -310,8 +310,10 @@ warn_small_feature <- function(found, min_edge) {
     "input features %s apart near (%s, %s), %s of the domain's extent: refinement may ",
     "insert far more points than the area bound implies; give `min_edge` above that ",
     "distance, merge nearby points with vora_merge_points(), or bound the run with `steps`"),
-    format(signif(d, 3)), format(found[2], digits = 10), format(found[3], digits = 10),
-    format(signif(d / extent, 2))), call. = FALSE)
+    # A distance that rounds to zero is below what the coordinates resolve.
+    if (d > 0) format(signif(d, 3)) else "less than a rounding step",
+    format(found[2], digits = 10), format(found[3], digits = 10),
+    if (d > 0) format(signif(d / extent, 2)) else "about 0"), call. = FALSE)
 }
 
 step_budget <- function(steps) {

@@ -25,8 +25,10 @@ process: a deep copy that is changed independently of the original.
 \details{
 The state written is everything later calls use: the vertices with their
 ids (the gaps left by removals included), origins and attribute values, the
-segments with their ids and paths, the refinement criteria and status, the
-domain, holes, regions and CRS, and the triangulation in its storage order.
+segments with their ids and paths, the refinement criteria (the angle, area,
+edge and size bounds, and the bounds by region with their points and
+attributes) and status, the domain, holes, regions and CRS, and the
+triangulation in its storage order.
 A refinement engine in flight is not part of it: saving or copying a mesh
 drops it, as an edit does, and the next \code{\link[=vora_step]{vora_step()}} builds it again from
 the stored criteria, on the original and on the copy alike. An R sizing
@@ -37,7 +39,8 @@ when R serializes it, the package writes the mesh's state in a compact
 format with a version number and a checksum, and when R reads it back, the
 package rebuilds the mesh behind the restored object, before \code{readRDS()}
 returns. A state from a newer version of the package, or one that is
-truncated or damaged, is refused with an error while it is read. Saving
+truncated or damaged, is refused with an error while it is read; states
+saved by earlier versions are read. Saving
 with serialization format version 2 (\code{saveRDS(version = 2)}) does not keep
 meshes.
 }

@@ -116,6 +116,14 @@ std::vector<unsigned char> write_state(Mesh& mesh) {
   w.column(cr.sizing->grid_y);
   w.column(cr.sizing->grid_z);
   w.put<std::uint8_t>(cr.sizing->has_fn);
+  // The edge bound and the region bounds; the engine's map of the regions is
+  // built from them and the faces when the next run builds the engine.
+  w.put(cr.sizing->max_edge_sq);
+  std::vector<double> regions;
+  for (const RegionBound& b : cr.sizing->region_bounds) {
+    regions.insert(regions.end(), {b.x, b.y, b.max_area, b.max_edge_sq});
+  }
+  w.column(regions);
   w.put<std::uint8_t>(mesh.criteria_set);
   w.put(mesh.min_edge_length);
   w.put(mesh.domain_mode);

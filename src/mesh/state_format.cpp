@@ -101,6 +101,7 @@ StateReader::StateReader(const unsigned char* data, std::size_t n) {
   if (body > n - STATE_HEADER) throw MeshError("the saved mesh is truncated");
   if (body < n - STATE_HEADER) state_damaged();
   if (state_checksum(data + STATE_HEADER, body) != load64(data + 24)) state_damaged();
+  format_ = format;
   at_ = data + STATE_HEADER;
   end_ = at_ + body;
 }

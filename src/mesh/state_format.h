@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-// The format this library writes, and the newest it reads.
-constexpr std::uint32_t STATE_FORMAT = 1;
+// The format this library writes, and the newest it reads. Format 2 added
+// the edge bound and the region bounds of the sizing; format 1 had neither.
+constexpr std::uint32_t STATE_FORMAT = 2;
 // A slot number, or a reference to a slot, that names nothing.
 constexpr std::uint32_t NO_SLOT = 0xFFFFFFFFu;
 // Header: magic (8 bytes), format, reserved, body length, body checksum.
@@ -114,9 +115,12 @@ class StateReader {
   std::size_t remaining() const { return static_cast<std::size_t>(end_ - at_); }
   // Fails unless the whole body was read.
   void done() const;
+  // The format the bytes were written in (1 to STATE_FORMAT).
+  std::uint32_t format() const { return format_; }
 
  private:
   void need(std::size_t n) const;
+  std::uint32_t format_ = 0;
   const unsigned char* at_;
   const unsigned char* end_;
 };

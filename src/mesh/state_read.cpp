@@ -108,6 +108,15 @@ void read_settings(StateReader& r, Mesh& mesh, bool& had_function) {
   expect_sound(cr.sizing->grid_z.size() ==
                cr.sizing->grid_x.size() * cr.sizing->grid_y.size());
   had_function = read_flag(r);
+  if (r.format() >= 2) {
+    cr.sizing->max_edge_sq = r.get<double>();
+    const auto regions = r.column<double>();
+    expect_sound(regions.size() % 4 == 0);
+    for (std::size_t i = 0; i < regions.size(); i += 4) {
+      cr.sizing->region_bounds.push_back(
+          {regions[i], regions[i + 1], regions[i + 2], regions[i + 3]});
+    }
+  }
   mesh.criteria_set = read_flag(r);
   mesh.min_edge_length = r.get<double>();
   mesh.domain_mode = r.get<std::int32_t>();

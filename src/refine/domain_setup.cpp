@@ -159,6 +159,21 @@ bool engine_outdated(Mesh& mesh) {
   return false;
 }
 
+bool may_outdate(Mesh& mesh, Vertex_handle v) {
+  if (!closes_hull(mesh)) return false;
+  const Triangulation& cdt = mesh.cdt;
+  auto fc = cdt.incident_faces(v), done = fc;
+  do {
+    if (!cdt.is_infinite(fc)) continue;
+    const int i = fc->index(cdt.infinite_vertex());
+    if (!fc->is_constrained(i)) return true;
+    if (count_hull_constraints(mesh, fc->vertex(Triangulation::ccw(i)),
+                               fc->vertex(Triangulation::cw(i))) == 0)
+      return true;
+  } while (++fc != done);
+  return false;
+}
+
 bool renew_engine(Mesh& mesh) {
   if (!engine_outdated(mesh)) return false;
   drop_mesher(mesh);

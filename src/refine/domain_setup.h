@@ -23,6 +23,10 @@ void close_hull(Mesh& mesh);
 // faces, made only after a reroute.
 bool engine_outdated(Mesh& mesh);
 
+// Whether the new vertex v may have opened the closed hull: a hull edge at v
+// that no hull constraint covers. Constant time.
+bool may_outdate(Mesh& mesh, Vertex_handle v);
+
 // When the engine is outdated, builds it afresh (closing the hull first),
 // which queues what the new domain needs; true when it did.
 bool renew_engine(Mesh& mesh);

@@ -128,6 +128,14 @@ std::int32_t run_engine(Mesh& mesh, std::int32_t budget, Snapshot& snapshot,
       }
       break;
     }
+    // The domain a new engine would take changes only where a reroute
+    // changed the regions or an insertion opened the hull; the engine is
+    // renewed at once, so that its marks are the domain's after every run
+    // and continued runs renew where one long run does.
+    const bool changes_domain = outcome == Mesher::Outcome::SPLIT_AT_VERTEX ||
+                                (outcome == Mesher::Outcome::INSERTED &&
+                                 may_outdate(mesh, engine_of(mesh).last_inserted()));
+    if (changes_domain && renew_engine(mesh)) renewed = true;
     // A refusal changes nothing; every other outcome changes the mesh or
     // shortens the queue.
     if (outcome == Mesher::Outcome::REFUSED) {

@@ -222,6 +222,7 @@ Mesher::Outcome Mesher::refine_one_edge() {
     }
     edges_level_.before_insertion(e, p, zone, visitor);
     Vertex_handle v = edges_level_.insert(p, zone);
+    last_inserted_ = v;
     edges_level_.after_insertion(v, visitor);
     refused_.clear();
     return Outcome::INSERTED;
@@ -301,6 +302,7 @@ Mesher::Outcome Mesher::try_one_point() {
     }
     faces_level_.before_insertion(f, p, zone, visitor_);
     Vertex_handle v = faces_level_.insert(p, zone);
+    last_inserted_ = v;
     faces_level_.after_insertion(v, visitor_);
     refused_.clear();
     return Outcome::INSERTED;

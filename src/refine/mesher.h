@@ -86,6 +86,8 @@ class Mesher : public Engine {
   // domain was last confirmed: the constraints may bound other regions now.
   bool constraints_rerouted() const { return rerouted_; }
   void domain_confirmed() { rerouted_ = false; }
+  // The vertex of the last insertion.
+  Vertex_handle last_inserted() const { return last_inserted_; }
   // Whether the engine has inserted a vertex since it was built.
   bool inserted_since_build() const { return inserted_; }
   // The hull edges (as ids of their ends) that no hull constraint covered
@@ -137,6 +139,7 @@ class Mesher : public Engine {
   bool initialized_ = false;
   bool rerouted_ = false;
   bool inserted_ = false;
+  Vertex_handle last_inserted_;
   std::size_t slots_ = 0;  // the faces of the triangulation after the last step
   std::vector<Vertex_handle> split_vertices_;
 };

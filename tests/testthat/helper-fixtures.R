@@ -21,6 +21,16 @@ tri_area <- function(v, tr) {
                   (v$y[v1] - v$y[v0]) * (v$x[v2] - v$x[v0])))
 }
 
+# Squared longest edge, area and centroid x of every triangle of the tables.
+tri_measures <- function(tb) {
+  v <- tb$vertices
+  tr <- tb$triangles
+  len2 <- function(a, b) (v$x[a] - v$x[b])^2 + (v$y[a] - v$y[b])^2
+  list(longest2 = pmax(len2(tr$v0, tr$v1), len2(tr$v1, tr$v2), len2(tr$v2, tr$v0)),
+       area = abs(tri_area(v, tr)),
+       cx = (v$x[tr$v0] + v$x[tr$v1] + v$x[tr$v2]) / 3)
+}
+
 min_angles <- function(v, tr) {
   ang <- function(a, b, c) {
     ux <- v$x[b] - v$x[a]; uy <- v$y[b] - v$y[a]

@@ -51,6 +51,25 @@ mesh_kinds <- list(
     vora_refine(m, min_angle = 28, size = function(x, y) 0.05 + x / 10, steps = 40,
                 progress = FALSE)
     m
+  },
+  max_edge = function() {
+    m <- vora_mesh("z")
+    vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3), data.frame(z = 1:4))
+    vora_refine(m, min_angle = 22, max_edge = 0.6, steps = 25, progress = FALSE)
+    m
+  },
+  # Two halves with bounds of their own, the run ended by its budget and
+  # continued: the copy must go on with both regions' bounds.
+  region_bounds = function() {
+    m <- vora_mesh("z")
+    vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3), data.frame(z = 1:4))
+    ids <- vora_add_points(m, c(2, 2), c(0, 3))
+    vora_add_segments(m, ids[1], ids[2])
+    bounds <- data.frame(x = c(1, 3), y = 1.5, max_area = c(0.05, NA), max_edge = c(NA, 0.8),
+                         attribute = c(7, 9))
+    vora_refine(m, min_angle = 22, region_max_area = bounds, steps = 20, progress = FALSE)
+    vora_step(m, 15, progress = FALSE)
+    m
   }
 )
 if (requireNamespace("sf", quietly = TRUE)) {
@@ -61,6 +80,14 @@ if (requireNamespace("sf", quietly = TRUE)) {
     m <- vora_mesh("z")
     vora_add_sf(m, x)
     vora_refine(m, min_angle = 25, max_area = 0.3, steps = 60, progress = FALSE)
+    m
+  }
+  mesh_kinds$feature_bounds <- function() {
+    x <- sf::st_sf(z = c(1, 5), geometry = sf::st_sfc(
+      sf::st_polygon(list(sq(0, 0, 4))), sf::st_polygon(list(sq(4, 0, 2)))))
+    m <- vora_mesh("z")
+    vora_add_sf(m, x)
+    vora_refine(m, min_angle = 22, region_max_area = c(NA, 0.04), steps = 30, progress = FALSE)
     m
   }
 }
@@ -128,6 +155,40 @@ test_that("a copy and a reloaded mesh are independent of the original", {
   }
 })
 
+test_that("the sizing of a budget-ended run survives a reload and still holds", {
+  # Cause: the edge bound and the region bounds were once left out of the
+  # saved state, so that a copy went on refining without them.
+  m <- mesh_kinds$region_bounds()
+  expect_equal(vora_counts(m)$unrefined[["budgetHit"]], 1L)
+  back <- vora_copy(m)
+  expect_identical(vora_step(back, progress = FALSE), vora_step(m, progress = FALSE))
+  expect_identical(vora_tables(back), vora_tables(m))
+  tb <- vora_tables(back)
+  me <- tri_measures(tb)
+  left <- tb$triangles$region_attribute == 7
+  expect_identical(left, me$cx < 2)
+  expect_true(all(tb$triangles$region_attribute[!left] == 9))
+  expect_true(all(me$area[left] <= 0.05))
+  expect_true(all(me$longest2[!left] <= 0.8^2))
+  expect_gt(max(me$area[!left]), 0.05)
+})
+
+test_that("a mesh saved in the first format still loads and continues", {
+  # A budget-ended refinement saved by the version before sizing by edges and
+  # regions was kept, with the vertices and the number of triangles it had.
+  saved <- readRDS(test_path("fixtures", "mesh-format-1.rds"))
+  old <- saved$mesh
+  tb <- vora_tables(old, "all")
+  o <- order(tb$vertices$x, tb$vertices$y)
+  expect_identical(tb$vertices$x[o], saved$x)
+  expect_identical(tb$vertices$y[o], saved$y)
+  expect_identical(nrow(tb$triangles), saved$triangles)
+  expect_valid_mesh(old)
+  copy <- vora_copy(old)
+  expect_identical(later_calls(copy), later_calls(old))
+  expect_valid_mesh(old)
+})
+
 test_that("a budget-ended run continues after a reload as on the original", {
   m <- mesh_kinds$holes_budget()
   expect_true(vora_counts(m)$unrefined[["budgetHit"]] == 1)
@@ -189,9 +250,11 @@ test_that("damaged, truncated, newer and foreign states are refused", {
   expect_error(nat("load", body, NULL), damaged, fixed = TRUE)
   expect_error(nat("load", c(s, as.raw(0)), NULL), damaged, fixed = TRUE)
   newer <- s
-  newer[9] <- as.raw(2)
-  expect_error(nat("load", newer, NULL), "saved by a newer version of vorabel (format 2;",
-               fixed = TRUE)
+  format <- as.integer(s[9])
+  newer[9] <- as.raw(format + 1L)
+  expect_error(nat("load", newer, NULL),
+               sprintf("saved by a newer version of vorabel (format %d; this version reads formats up to %d)",
+                       format + 1L, format), fixed = TRUE)
   expect_error(nat("load", serialize(1:10, NULL), NULL), "not a mesh saved by vorabel",
                fixed = TRUE)
   expect_error(nat("load", 1:10, NULL), "expected 'raw' actual 'integer'", fixed = TRUE)

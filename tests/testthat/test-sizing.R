@@ -1,12 +1,3 @@
-tri_measures <- function(tb) {
-  v <- tb$vertices
-  tr <- tb$triangles
-  len2 <- function(a, b) (v$x[a] - v$x[b])^2 + (v$y[a] - v$y[b])^2
-  list(longest2 = pmax(len2(tr$v0, tr$v1), len2(tr$v1, tr$v2), len2(tr$v2, tr$v0)),
-       area = abs(tri_area(v, tr)),
-       cx = (v$x[tr$v0] + v$x[tr$v1] + v$x[tr$v2]) / 3)
-}
-
 test_that("max_edge bounds every edge of the refined domain", {
   sq <- function(x0, s) cbind(x0 + c(0, s, s, 0), x0 + c(0, 0, s, s))
   cases <- list(
