@@ -1,4 +1,5 @@
 // Constraint insertion that places crossing points where both segments run.
+#include "mesh/delaunay_flips.h"
 #include "mesh/mesh.h"  // for Triangulation, fail
 
 #include <CGAL/Mpzf.h>
@@ -247,6 +248,12 @@ Vertex_handle Triangulation::intersect(Face_handle f, int i, Vertex_handle vaa,
     hierarchy.split_constraint(vcc, vdd, vi);
     insert_subconstraint(vcc, vi);
     insert_subconstraint(vi, vdd);
+    // The insertion's flips around vi start from the unmarked crossed edge,
+    // which need not be Delaunay itself: a point beside that edge can leave
+    // edges at vi that are not Delaunay either, and a point off both faces
+    // beside it leaves the crossed edge as it was.
+    for (Vertex_handle v : {vi, vcc, vdd})
+      flip_to_delaunay(*this, v, [](Face_handle, Face_handle) {});
   } else {
     insert_subconstraint(vcc, vdd);
   }

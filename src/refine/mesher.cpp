@@ -1,6 +1,7 @@
 // The refinement engine and its set-up over the mesh's domain.
 #include "refine/mesher.h"
 
+#include "mesh/delaunay_flips.h"
 #include "mesh/domain.h"
 
 #include <algorithm>
@@ -162,6 +163,32 @@ void Mesher::split_at_vertex(const Edge& e, Vertex_handle c) {
   } while (++fc != done);
   edges_level_.after_insertion(c, null_visitor_);
   faces_level_.compute_new_bad_faces(c);
+  restore_delaunay(c);
+}
+
+// Lawson's flips over the edges around v and on, as far as they lead: the
+// edge level builds the star of a split point as if it lay exactly on the
+// split edge, and a rounded split point beside it (or an existing vertex a
+// split is rerouted through) can leave edges around it that are not
+// Delaunay. Flips neither add nor free faces; the faces they change are all
+// incident to the ends of the new diagonals, which are examined again and
+// recorded with the split vertices.
+void Mesher::restore_delaunay(Vertex_handle v) {
+  // Both levels' queues order faces by their vertices, which a flip changes.
+  const std::vector<Vertex_handle> moved =
+      flip_to_delaunay(tr_, v, [this](Face_handle f, Face_handle n) {
+        faces_level_.remove_bad_face(f);
+        faces_level_.remove_bad_face(n);
+      });
+  for (Vertex_handle x : moved) {
+    auto fc = tr_.incident_faces(x), done = fc;
+    do {
+      if (!tr_.is_infinite(fc)) faces_level_.remove_bad_face(fc);
+    } while (++fc != done);
+    faces_level_.compute_new_bad_faces(x);
+    edges_level_.queue_encroached_around(x);
+    split_vertices_.push_back(x);
+  }
 }
 
 // Only a circumcenter that no constrained edge stopped comes here: one that
@@ -224,6 +251,7 @@ Mesher::Outcome Mesher::refine_one_edge() {
     Vertex_handle v = edges_level_.insert(p, zone);
     last_inserted_ = v;
     edges_level_.after_insertion(v, visitor);
+    restore_delaunay(v);
     refused_.clear();
     return Outcome::INSERTED;
   }

@@ -37,6 +37,16 @@ class SafeEdgesBase
     if (m == a || m == b) return m;
     return Base::refinement_point_impl(e);
   }
+  // Queues the constrained edges of the faces around v that the vertex
+  // opposite does not leave conforming.
+  void queue_encroached_around(::Vertex_handle v) {
+    auto fc = this->tr.incident_faces(v), done = fc;
+    do {
+      for (int i = 0; i < 3; ++i)
+        if (fc->is_constrained(i) && !this->is_locally_conform(this->tr, fc, i))
+          this->add_constrained_edge_to_be_conformed(::Edge(fc, i));
+    } while (++fc != done);
+  }
 };
 
 // Splits encroached constrained edges (with clusters at small angles) under a
@@ -77,8 +87,9 @@ class Mesher : public Engine {
   Outcome step();
 
   // Existing vertices at which a constrained edge was split since the end of
-  // the last run. Every face the engine changes is incident to one of them or
-  // to a vertex it inserted; the diagnosis and the carried snapshot go by that.
+  // the last run, and the ends of edges flipped after a split. Every face the engine
+  // changes is incident to one of them or to a vertex it inserted; the diagnosis and the
+  // carried snapshot go by that.
   const std::vector<Vertex_handle>& split_vertices() const { return split_vertices_; }
   // Called at the end of a run.
   void forget_split_vertices() { split_vertices_.clear(); }
@@ -115,6 +126,9 @@ class Mesher : public Engine {
   Vertex_handle vertex_almost_on(const Edge& e) const;
   // Splits the constrained edge e at the existing vertex c.
   void split_at_vertex(const Edge& e, Vertex_handle c);
+  // Flips the unconstrained edges around v, and those the flips reach, until
+  // all are Delaunay.
+  void restore_delaunay(Vertex_handle v);
   // Whether the star of p over the zone would consist of counterclockwise faces.
   bool star_is_valid(const Point& p, const Zone& zone) const;
   // Whether p lies strictly outside the convex hull, beyond an infinite face

@@ -252,7 +252,5 @@ test_that("segments crossing among points a few ulps apart leave a constrained D
   vorabel::vora_add_points(m, c(0x1.b12ebca019761p-41, 0x1.b12ebca019763p-41, 0x1.b12ebca019761p-41),
                            c(0x1.1d7fb17258bd9p-42, 0x1.1d7fb17258bd9p-42, 0x1.1d7fb17258bdap-42), z)
   vorabel::vora_add_segments(m, c(24L, 19L, 1L, 25L), c(12L, 16L, 16L, 18L))
-  with_known_fault("1 unconstrained edges not Delaunay",
-                   "crossings among points a few ulps apart leave an edge that is not Delaunay",
-                   expect_valid_mesh(m))
+  expect_valid_mesh(m)
 })

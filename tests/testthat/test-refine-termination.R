@@ -46,40 +46,37 @@ test_that("a face whose encroached edges will not be split is dropped, not tried
   # that CGAL's cluster rules do not split; with nothing for the edge level
   # to do, the face was tried again and again within one step.
   skip_under_valgrind("the crossings of these segments need directed rounding")
-  with_known_fault("1 unconstrained edges not Delaunay",
-                   "refinement at 1e12 leaves an unconstrained edge that is not Delaunay", {
-    m <- vora_mesh()
-    vora_add_points(m,
-      c(0x1.00c0d9e5623d5p+39, 0x1.015606874e278p+39, 0x1.06accf19a2d4p+39,
-      0x1.0ba3933f8c429p+39, 0x1.1127fcc1d506ap+39, 0x1.12067e62f2b7fp+39,
-      0x1.1f4bb6bec74a1p+39, 0x1.210b46f65252ap+39, 0x1.2661d793cf7dfp+39,
-      0x1.3626a5e86f879p+39),
-      c(0x1.47c75f587a1bbp+36, 0x1.459122153b743p+36, 0x1.314d10e024ef6p+36,
-      0x1.1e7576967809bp+36, 0x1.0984329e3b9d5p+36, 0x1.06379a653aa6bp+36,
-      0x1.a7b0b7de26741p+35, 0x1.9a6af9f33d0f1p+35, 0x1.71e480562ba1cp+35,
-      0x1.f45d02957b602p+34))
-    vora_add_points(m,
-      c(0x1.1204bfd4d0938p+39, 0x1.1c0a1fccdf7b6p+39, 0x1.1edd8ae9cbf7dp+39,
-      0x1.17cd31a17d05cp+39),
-      c(0x1.063e39708c66dp+36, 0x1.c06908d0471bfp+35, 0x1.aaf5195609452p+35,
-      0x1.e09570a6d9d19p+35))
-    vora_add_segments(m, c(8, 8, 4, 5, 1, 1), c(8, 2, 4, 14, 9, 1))
-    vora_add_points(m,
-      c(0x1.be68b7bad533ap+39, 0x1.a10f2ab10e98fp+39, 0x1.83b59da747fe3p+39,
-      0x1.665c109d81638p+39, 0x1.49028393bac8cp+39, 0x1.2ba8f689f42e1p+39,
-      0x1.0e4f69802d936p+39, 0x1.e1ebb8eccdf14p+38, 0x1.a7389ed940bbcp+38,
-      0x1.6c8584c5b3865p+38, 0x1.31d26ab22650fp+38, 0x1.ee3ea13d3236fp+37),
-      c(0x1.c14d0efe3761cp+38, 0x1.dc31ab7fb2405p+38, 0x1.f71648012d1edp+38,
-      0x1.08fd724153febp+39, 0x1.166fc082116dfp+39, 0x1.23e20ec2cedd2p+39,
-      0x1.31545d038c4c6p+39, 0x1.3ec6ab4449bbap+39, 0x1.4c38f985072aep+39,
-      0x1.59ab47c5c49a2p+39, 0x1.671d960682097p+39, 0x1.748fe4473f78bp+39))
-    vora_add_points(m,
-      c(0x1.1429cf6e07f38p+35, 0x1.3aa1e7ec027f9p+34),
-      c(0x1.01cc390abb394p+38, 0x1.4a2e022778e28p+37))
-    vora_add_segments(m, c(21, 11, 20, 28, 27), c(11, 20, 28, 27, 21))
-    vora_add_segments(m, c(19, 6, 23, 22, 13), c(29, 1, 8, 26, 9))
-    vora_refine(m, min_angle = 25, domain = "evenodd", steps = 200, progress = FALSE)
-    vora_refine(m, min_angle = 10, domain = "evenodd", steps = 30, progress = FALSE)
-    expect_valid_mesh(m)
-  })
+  m <- vora_mesh()
+  vora_add_points(m,
+    c(0x1.00c0d9e5623d5p+39, 0x1.015606874e278p+39, 0x1.06accf19a2d4p+39,
+    0x1.0ba3933f8c429p+39, 0x1.1127fcc1d506ap+39, 0x1.12067e62f2b7fp+39,
+    0x1.1f4bb6bec74a1p+39, 0x1.210b46f65252ap+39, 0x1.2661d793cf7dfp+39,
+    0x1.3626a5e86f879p+39),
+    c(0x1.47c75f587a1bbp+36, 0x1.459122153b743p+36, 0x1.314d10e024ef6p+36,
+    0x1.1e7576967809bp+36, 0x1.0984329e3b9d5p+36, 0x1.06379a653aa6bp+36,
+    0x1.a7b0b7de26741p+35, 0x1.9a6af9f33d0f1p+35, 0x1.71e480562ba1cp+35,
+    0x1.f45d02957b602p+34))
+  vora_add_points(m,
+    c(0x1.1204bfd4d0938p+39, 0x1.1c0a1fccdf7b6p+39, 0x1.1edd8ae9cbf7dp+39,
+    0x1.17cd31a17d05cp+39),
+    c(0x1.063e39708c66dp+36, 0x1.c06908d0471bfp+35, 0x1.aaf5195609452p+35,
+    0x1.e09570a6d9d19p+35))
+  vora_add_segments(m, c(8, 8, 4, 5, 1, 1), c(8, 2, 4, 14, 9, 1))
+  vora_add_points(m,
+    c(0x1.be68b7bad533ap+39, 0x1.a10f2ab10e98fp+39, 0x1.83b59da747fe3p+39,
+    0x1.665c109d81638p+39, 0x1.49028393bac8cp+39, 0x1.2ba8f689f42e1p+39,
+    0x1.0e4f69802d936p+39, 0x1.e1ebb8eccdf14p+38, 0x1.a7389ed940bbcp+38,
+    0x1.6c8584c5b3865p+38, 0x1.31d26ab22650fp+38, 0x1.ee3ea13d3236fp+37),
+    c(0x1.c14d0efe3761cp+38, 0x1.dc31ab7fb2405p+38, 0x1.f71648012d1edp+38,
+    0x1.08fd724153febp+39, 0x1.166fc082116dfp+39, 0x1.23e20ec2cedd2p+39,
+    0x1.31545d038c4c6p+39, 0x1.3ec6ab4449bbap+39, 0x1.4c38f985072aep+39,
+    0x1.59ab47c5c49a2p+39, 0x1.671d960682097p+39, 0x1.748fe4473f78bp+39))
+  vora_add_points(m,
+    c(0x1.1429cf6e07f38p+35, 0x1.3aa1e7ec027f9p+34),
+    c(0x1.01cc390abb394p+38, 0x1.4a2e022778e28p+37))
+  vora_add_segments(m, c(21, 11, 20, 28, 27), c(11, 20, 28, 27, 21))
+  vora_add_segments(m, c(19, 6, 23, 22, 13), c(29, 1, 8, 26, 9))
+  vora_refine(m, min_angle = 25, domain = "evenodd", steps = 200, progress = FALSE)
+  vora_refine(m, min_angle = 10, domain = "evenodd", steps = 30, progress = FALSE)
+  expect_valid_mesh(m)
 })
