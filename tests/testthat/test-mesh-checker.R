@@ -254,3 +254,18 @@ test_that("segments crossing among points a few ulps apart leave a constrained D
   vorabel::vora_add_segments(m, c(24L, 19L, 1L, 25L), c(12L, 16L, 16L, 18L))
   expect_valid_mesh(m)
 })
+
+test_that("a crossing placed off both faces beside the crossed edge leaves a constrained Delaunay mesh", {
+  # The crossing of 1-6 with 4-8 lands at the representable point nearest to
+  # it, beyond the thin faces beside the crossed edge: the flips around it
+  # never reached the unmarked crossed edge, which stayed non-Delaunay.
+  m <- vora_mesh()
+  vora_add_points(m,
+    c(0x1.f8d92cfe5e383p-42, 0x1.76a76d52ebfdfp-44, 0x1.3a154d60ba7cep-42, 0x1.6085a7a0f56b2p-42,
+      0x1.06b87791b0419p-42, 0x1.05bc9b46e1a52p-42, 0x1.eb24b6078f785p-43, 0x1.e6e2d18dd1ee2p-43),
+    c(0x1.36f7d71b8e40fp-41, 0x1.1c2c75a0255cdp-41, 0x1.e3f3bbb80c7dp-42, 0x1.6400728eaf56p-41,
+      0x1.e905459053244p-42, 0x1.e693e2ce9d755p-42, 0x1.be70581318efep-42, 0x1.b927352a44808p-42))
+  vora_add_segments(m, 2, 3)
+  vora_add_segments(m, c(4, 1), c(8, 6))
+  expect_valid_mesh(m)
+})
