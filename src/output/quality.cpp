@@ -81,6 +81,9 @@ cpp11::sexp domain_quality(const DomainIndex& index, const RowMap& remap) {
   const std::int32_t threads = n_base < PARALLEL_ROWS ? 1 : MAX_THREADS;
   const std::int32_t share = n_base / threads + 1;
   std::vector<std::thread> workers;
+  // Reserved up front: a failed growth while threads run would end the
+  // process; only starting a thread may fail below, and that is caught.
+  workers.reserve(static_cast<std::size_t>(threads));
   std::int32_t spawned = 1;  // the shares handed to a thread, from the second
   try {
     for (; spawned < threads; ++spawned) {
