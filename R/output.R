@@ -98,7 +98,8 @@ domain_view <- function(mesh, domain) {
       list(tables = label_origins(.Call(`_vorabel_vora_tables_cpp`, mesh, code)), code = code,
            rows = integer())
     } else {
-      tb <- label_origins(.Call(`_vorabel_vora_tables_cpp`, mesh, 0L))
+      # The tables of every triangle, shared with the vertex readers.
+      tb <- raw_tables(mesh)
       d <- domain_rows(mesh, tb, domain)
       if (!is.null(d$features)) {
         tb$triangles$region <- d$features$first
@@ -148,8 +149,11 @@ raw_tables <- function(mesh) {
 
 # The vertices' origin codes 0, 1, 2 as a factor of their names.
 origin_levels <- c("input", "crossing", "steiner")
+# The codes become the factor's own codes: factor() would match a string per
+# vertex.
 label_origins <- function(tb) {
-  tb$vertices$origin <- factor(origin_levels[tb$vertices$origin + 1L], levels = origin_levels)
+  tb$vertices$origin <- structure(as.integer(tb$vertices$origin) + 1L, levels = origin_levels,
+                                  class = "factor")
   tb
 }
 

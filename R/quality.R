@@ -35,10 +35,17 @@ corner_angle <- function(px, py, qx, qy, rx, ry) {
 vora_quality <- function(mesh, domain = NULL) {
   check_mesh(mesh)
   domain <- if (is.null(domain)) mesh_domain(mesh) else resolve_domain(mesh, domain)
-  cached(mesh, paste0("quality:", domain), quality_of(vora_tables(mesh, domain)))
+  cached(mesh, paste0("quality:", domain), {
+    # Measured natively on the triangles of the domain, in their table order.
+    d <- domain_numbering(mesh, domain)
+    out <- .Call(`_vorabel_vora_quality_cpp`, mesh, d$code, d$rows)
+    class(out) <- c("vora_quality", "data.frame")
+    out
+  })
 }
 
-# The quality measures of the triangles of tables read from a mesh.
+# The quality measures of the triangles of tables read from a mesh, in the
+# order of operations the native measures follow.
 quality_of <- function(tb) {
   v <- tb$vertices
   tr <- tb$triangles

@@ -52,6 +52,7 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_keeper_cpp", routine(&_vorabel_vora_keeper_cpp), 1},
     {"_vorabel_vora_interpolate_cpp", routine(&_vorabel_vora_interpolate_cpp), 6},
     {"_vorabel_vora_sf_features_cpp", routine(&_vorabel_vora_sf_features_cpp), 5},
+    {"_vorabel_vora_quality_cpp", routine(&_vorabel_vora_quality_cpp), 3},
     {nullptr, nullptr, 0}};
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "bindings/handle.h"
 #include "output/adjacency.h"
 #include "output/locate.h"
+#include "output/quality.h"
 #include "output/sf_geometry.h"
 
 namespace {
@@ -48,6 +49,11 @@ SEXP vora_interpolate_cpp(SEXP handle, int which, cpp11::integers rows, cpp11::d
 SEXP vora_neighbours_cpp(SEXP handle, int which, cpp11::integers rows, int vertices) {
   Mesh& mesh = resolve_handle(handle);
   return domain_adjacency(domain_index(mesh, which), row_map(rows), vertices != 0);
+}
+
+SEXP vora_quality_cpp(SEXP handle, int which, cpp11::integers rows) {
+  Mesh& mesh = resolve_handle(handle);
+  return domain_quality(domain_index(mesh, which), row_map(rows));
 }
 
 SEXP vora_sf_features_cpp(cpp11::doubles x, cpp11::doubles y, cpp11::integers a,

@@ -21,6 +21,9 @@ SEXP vora_interpolate_cpp(SEXP handle, int which, cpp11::integers rows, cpp11::d
 // The triangle neighbours of the domain, with the vertex adjacency when
 // `vertices` is nonzero.
 SEXP vora_neighbours_cpp(SEXP handle, int which, cpp11::integers rows, int vertices);
+// The shape measures of the triangles of the domain, rows as for the
+// neighbours.
+SEXP vora_quality_cpp(SEXP handle, int which, cpp11::integers rows);
 // The sf geometries of triangles (corner rows a, b, c) or edges (c empty).
 SEXP vora_sf_features_cpp(cpp11::doubles x, cpp11::doubles y, cpp11::integers a,
                           cpp11::integers b, cpp11::integers c);

@@ -182,6 +182,14 @@ SEXP _vorabel_vora_neighbours_cpp(SEXP handle, SEXP which, SEXP rows, SEXP verti
   END_CPP11
 }
 
+SEXP _vorabel_vora_quality_cpp(SEXP handle, SEXP which, SEXP rows) {
+  BEGIN_CPP11
+  cpp11::integers rv(rows);
+  const int w = cpp11::as_cpp<int>(which);
+  return vora_quality_cpp(handle, w, rv);
+  END_CPP11
+}
+
 SEXP _vorabel_vora_interpolate_cpp(SEXP handle, SEXP which, SEXP rows, SEXP x, SEXP y,
                                    SEXP values) {
   BEGIN_CPP11

@@ -28,6 +28,7 @@ SEXP _vorabel_vora_edits_cpp(SEXP handle);
 SEXP _vorabel_vora_locate_cpp(SEXP handle, SEXP which, SEXP rows, SEXP x, SEXP y);
 SEXP _vorabel_vora_basis_cpp(SEXP handle, SEXP which, SEXP rows, SEXP x, SEXP y);
 SEXP _vorabel_vora_neighbours_cpp(SEXP handle, SEXP which, SEXP rows, SEXP vertices);
+SEXP _vorabel_vora_quality_cpp(SEXP handle, SEXP which, SEXP rows);
 SEXP _vorabel_vora_interpolate_cpp(SEXP handle, SEXP which, SEXP rows, SEXP x, SEXP y,
                                    SEXP values);
 SEXP _vorabel_vora_sf_features_cpp(SEXP x, SEXP y, SEXP a, SEXP b, SEXP c);

@@ -37,3 +37,32 @@ test_that("hist draws an angle distribution", {
   expect_s3_class(h, "histogram")
   expect_equal(sum(h$counts), nrow(q))
 })
+
+test_that("the measures equal the vectorised formulas in every frame and domain", {
+  # A square with a nested square, refined with a hole in the ring: scaled
+  # down and up, and shifted far from the origin, where the differences of
+  # coordinates lose most of their digits.
+  frames <- list(unit = c(1, 0), small = c(1e-12, 0), large = c(1e12, 0), offset = c(1, 1e12))
+  for (frame in names(frames)) {
+    f <- frames[[frame]]
+    m <- vora_mesh()
+    vora_add_polygon(m, f[2] + f[1] * c(0, 4, 4, 0), f[2] + f[1] * c(0, 0, 3, 3))
+    vora_add_polygon(m, f[2] + f[1] * c(1, 2.5, 2.5, 1), f[2] + f[1] * c(1, 1, 2, 2))
+    vora_refine(m, max_area = 0.05 * f[1]^2, holes = cbind(f[2] + 1.2 * f[1], f[2] + 1.5 * f[1]))
+    for (domain in c("all", "nonzero", "evenodd", "holes")) {
+      q <- vora_quality(m, domain)
+      ref <- vorabel:::quality_of(vora_tables(m, domain))
+      expect_identical(unclass(q), unclass(ref), info = paste(frame, domain))
+      expect_identical(vora_quality(m, domain), q)
+    }
+  }
+})
+
+test_that("a large domain, measured in shares, gives the same doubles", {
+  set.seed(3)
+  m <- vora_mesh()
+  vora_add_points(m, 1e12 + runif(1.2e5), runif(1.2e5))
+  q <- vora_quality(m)
+  expect_gt(nrow(q), 2e5)
+  expect_identical(unclass(q), unclass(vorabel:::quality_of(vora_tables(m))))
+})

@@ -1,0 +1,100 @@
+// Shape measures read from the faces of the domain index.
+#include "output/quality.h"
+
+#include "output/frame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+constexpr double PI = 3.141592653589793238462643383279502884;
+// Domains from this many triangles are measured by MAX_THREADS threads.
+constexpr std::int32_t PARALLEL_ROWS = 200000;
+constexpr std::int32_t MAX_THREADS = 4;
+
+// The angle at corner p between the edges to q and r, in degrees; atan2
+// keeps it accurate near 0 and 180.
+double corner_angle(const Point& p, const Point& q, const Point& r) {
+  const double ux = q.x() - p.x(), uy = q.y() - p.y();
+  const double wx = r.x() - p.x(), wy = r.y() - p.y();
+  return std::atan2(std::fabs(ux * wy - uy * wx), ux * wx + uy * wy) * 180 / PI;
+}
+
+double edge_length(const Point& p, const Point& q) {
+  const double dx = p.x() - q.x(), dy = p.y() - q.y();
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// The columns of the measures, written at the face's row.
+struct QualityColumns {
+  double *min_angle, *max_angle, *area, *longest, *radius_edge;
+
+  void write(std::int32_t row, const Point& a, const Point& b, const Point& c) const {
+    const std::size_t k = static_cast<std::size_t>(row) - 1;
+    const double angle[3] = {corner_angle(a, b, c), corner_angle(b, c, a),
+                             corner_angle(c, a, b)};
+    // Edge i lies opposite corner i.
+    const double edge[3] = {edge_length(b, c), edge_length(c, a), edge_length(a, b)};
+    const double twice =
+        (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+    min_angle[k] = std::min({angle[0], angle[1], angle[2]});
+    max_angle[k] = std::max({angle[0], angle[1], angle[2]});
+    area[k] = twice / 2;
+    longest[k] = std::max({edge[0], edge[1], edge[2]});
+    // circumradius = abc / (4 * area)
+    radius_edge[k] = edge[0] * edge[1] * edge[2] / (4 * area[k]) /
+                     std::min({edge[0], edge[1], edge[2]});
+  }
+};
+
+}  // namespace
+
+cpp11::sexp domain_quality(const DomainIndex& index, const RowMap& remap) {
+  std::int32_t kept = 0;
+  const auto n_base = static_cast<std::int32_t>(index.face_of_row.size());
+  for (std::int32_t r = 1; r <= n_base; ++r) kept = std::max(kept, remap(r));
+  static const char* const names[] = {"min_angle", "max_angle", "area", "longest_edge",
+                                      "radius_edge"};
+  std::vector<std::pair<std::string, cpp11::sexp>> cols;
+  double* column[5];
+  for (int i = 0; i < 5; ++i) {
+    cols.emplace_back(names[i], cpp11::safe[Rf_allocVector](REALSXP, kept));
+    column[i] = REAL(cols.back().second);
+    // A row the map leaves empty (none should) reads NA rather than garbage.
+    std::fill(column[i], column[i] + kept, NA_REAL);
+  }
+  const QualityColumns out{column[0], column[1], column[2], column[3], column[4]};
+  // The rows of [from, to), each written by one thread only: the measures
+  // (three atan2 per triangle) are what takes the time, and they read the
+  // triangulation without changing it.
+  const auto measure = [&](std::int32_t from, std::int32_t to) {
+    for (std::int32_t r = from; r < to; ++r) {
+      const std::int32_t row = remap(r);
+      if (row == 0) continue;
+      const Face_handle f = index.face_of_row[static_cast<std::size_t>(r) - 1];
+      out.write(row, f->vertex(0)->point(), f->vertex(1)->point(), f->vertex(2)->point());
+    }
+  };
+  const std::int32_t threads = n_base < PARALLEL_ROWS ? 1 : MAX_THREADS;
+  const std::int32_t share = n_base / threads + 1;
+  std::vector<std::thread> workers;
+  // Reserved up front: a failed growth while threads run would end the
+  // process; only starting a thread may fail below, and that is caught.
+  workers.reserve(static_cast<std::size_t>(threads));
+  std::int32_t spawned = 1;  // the shares handed to a thread, from the second
+  try {
+    for (; spawned < threads; ++spawned) {
+      workers.emplace_back(measure, 1 + spawned * share,
+                           std::min(n_base + 1, 1 + (spawned + 1) * share));
+    }
+  } catch (const std::system_error&) {
+    // No thread to be had: the shares left are measured here.
+  }
+  measure(1, std::min(n_base + 1, 1 + share));
+  measure(std::min(n_base + 1, 1 + spawned * share), n_base + 1);
+  for (std::thread& w : workers) w.join();
+  return make_data_frame(cols);
+}
