@@ -2,9 +2,8 @@
 #include "bindings/model_routines.h"
 
 #include "bindings/handle.h"
-#include "bindings/progress.h"
 #include "bindings/r_call.h"
-#include "bindings/size_function.h"
+#include "bindings/refine_request.h"
 #include "mesh/editing.h"
 #include "mesh/errors.h"
 #include "mesh/merge_points.h"
@@ -84,33 +83,17 @@ int vora_refine_sized_cpp(SEXP handle, double min_angle, double max_area, double
                           cpp11::doubles region_area, cpp11::doubles region_edge) {
   Mesh& mesh = resolve_handle(handle);
   EditScope edit(mesh);
-  auto copy_of = [](const cpp11::doubles& v) {
-    const double* p = REAL(static_cast<SEXP>(v));
-    return std::vector<double>(p, p + v.size());
-  };
-  std::vector<RegionBound> regions;
+  RefineRequest request =
+      refine_request(handle, min_angle, max_area, min_edge, size_fn, grid_x, grid_y,
+                     grid_z, domain_mode, seed_x, seed_y, steps);
+  request.max_edge = max_edge;
   const R_xlen_t nr = std::min(std::min(region_x.size(), region_y.size()),
                                std::min(region_area.size(), region_edge.size()));
   for (R_xlen_t k = 0; k < nr; ++k) {
     const double e = region_edge[k];
-    regions.push_back(
+    request.regions.push_back(
         RegionBound{region_x[k], region_y[k], region_area[k], e > 0 ? e * e : -1.0});
   }
-  RefineRequest request{min_angle,
-                        max_area,
-                        min_edge,
-                        r_size_function(size_fn),
-                        copy_of(grid_x),
-                        copy_of(grid_y),
-                        copy_of(grid_z),
-                        domain_mode,
-                        REAL(static_cast<SEXP>(seed_x)),
-                        REAL(static_cast<SEXP>(seed_y)),
-                        static_cast<std::size_t>(std::min(seed_x.size(), seed_y.size())),
-                        steps,
-                        progress_of(handle),
-                        max_edge,
-                        std::move(regions)};
   InterruptScope interrupts(check_r_interrupt);
   return refine(mesh, std::move(request));
 }

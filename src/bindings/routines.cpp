@@ -1,6 +1,8 @@
 // Each routine: resolve the handle, call the mesh operation, hand back R values.
 #include "bindings/routines.h"
 
+#include "bindings/refine_request.h"
+
 #include "bindings/handle.h"
 #include "bindings/progress.h"
 #include "bindings/r_call.h"
@@ -77,21 +79,31 @@ int vora_refine_cpp(SEXP handle, double min_angle, double max_area, double min_e
                     cpp11::doubles seed_y, double steps) {
   Mesh& mesh = resolve_handle(handle);
   EditScope edit(mesh);
-  RefineRequest request{min_angle,
-                        max_area,
-                        min_edge,
-                        r_size_function(size_fn),
-                        copy_of(grid_x),
-                        copy_of(grid_y),
-                        copy_of(grid_z),
-                        domain_mode,
-                        doubles_of(seed_x),
-                        doubles_of(seed_y),
-                        static_cast<std::size_t>(std::min(seed_x.size(), seed_y.size())),
-                        steps,
-                        progress_of(handle)};
+  RefineRequest request =
+      refine_request(handle, min_angle, max_area, min_edge, size_fn, grid_x, grid_y,
+                     grid_z, domain_mode, seed_x, seed_y, steps);
   InterruptScope interrupts(check_r_interrupt);
   return refine(mesh, std::move(request));
+}
+
+RefineRequest refine_request(SEXP handle, double min_angle, double max_area,
+                             double min_edge, SEXP size_fn, const cpp11::doubles& grid_x,
+                             const cpp11::doubles& grid_y, const cpp11::doubles& grid_z,
+                             int domain_mode, const cpp11::doubles& seed_x,
+                             const cpp11::doubles& seed_y, double steps) {
+  return RefineRequest{min_angle,
+                       max_area,
+                       min_edge,
+                       r_size_function(size_fn),
+                       copy_of(grid_x),
+                       copy_of(grid_y),
+                       copy_of(grid_z),
+                       domain_mode,
+                       doubles_of(seed_x),
+                       doubles_of(seed_y),
+                       static_cast<std::size_t>(std::min(seed_x.size(), seed_y.size())),
+                       steps,
+                       progress_of(handle)};
 }
 
 int vora_remove_points_cpp(SEXP handle, cpp11::integers ids) {
