@@ -94,13 +94,13 @@ with_extension <- function(file, ext) {
   if (endsWith(tolower(file), paste0(".", ext))) file else paste0(file, ".", ext)
 }
 
-# Numbers as text that reads back as the same doubles; NaN and infinities in
-# the words C's strtod() reads.
-num17 <- function(x) {
-  s <- sprintf("%.17g", x)
-  odd <- which(!is.finite(x))
-  s[odd] <- ifelse(is.na(x[odd]), "nan", ifelse(x[odd] > 0, "inf", "-inf"))
-  s
+# The rows of a table of numbers as text, in chunks of whole lines: integer
+# and double columns, each of one value or of the table's length, fields
+# separated by blanks, doubles with 17 significant digits so that they read
+# back as the same numbers, NaN and infinities in the words C's strtod()
+# reads ("nan", "inf", "-inf"). A chunk holds about `chunk_bytes` or less.
+text_rows <- function(..., chunk_bytes = 2^24) {
+  .Call(`_vorabel_vora_text_rows_cpp`, list(...), as.double(chunk_bytes))
 }
 
 write_lines <- function(lines, file) {
@@ -146,19 +146,16 @@ write_triangle <- function(mesh, tb, attrs, na_value, base) {
   marker <- integer(n)
   marker[c(edges$v0[edges$boundary], edges$v1[edges$boundary])] <- 1L
   node <- c(sprintf("%d 2 %d 1", n, length(attrs)),
-            if (n) do.call(sprintf, c(list(paste(c("%d %s %s", rep("%s", length(cols)), "%d"),
-                                                 collapse = " "),
-                                           seq_len(n), num17(v$x), num17(v$y)),
-                                      lapply(cols, num17), list(marker))))
+            do.call(text_rows, c(list(seq_len(n), as.double(v$x), as.double(v$y)),
+                                 lapply(unname(cols), as.double), list(marker))))
   nt <- nrow(tri)
-  ele <- c(sprintf("%d 3 0", nt),
-           if (nt) sprintf("%d %d %d %d", seq_len(nt), tri[, 1], tri[, 2], tri[, 3]))
+  ele <- c(sprintf("%d 3 0", nt), text_rows(seq_len(nt), tri[, 1], tri[, 2], tri[, 3]))
   holes <- hole_points(mesh, tb, edges)
   ns <- nrow(edges)
   nh <- length(holes$x)
   poly <- c("0 2 0 1", sprintf("%d 1", ns),
-            if (ns) sprintf("%d %d %d %d", seq_len(ns), edges$v0, edges$v1, edges$mark),
-            nh, if (nh) sprintf("%d %s %s", seq_len(nh), num17(holes$x), num17(holes$y)))
+            text_rows(seq_len(ns), edges$v0, edges$v1, edges$mark),
+            nh, text_rows(seq_len(nh), as.double(holes$x), as.double(holes$y)))
   files <- paste0(base, c(".node", ".ele", ".poly"))
   write_lines(node, files[1])
   write_lines(ele, files[2])
