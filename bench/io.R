@@ -1,6 +1,9 @@
 # Writing and reading files: every writer and vora_read_poly() on a refined
 # square of about 1e5 vertices with one attribute. Best of three calls each.
-# Run: R_LIBS=.lib Rscript bench/io.R
+# Run: R_LIBS=.lib Rscript bench/io.R. To compare two builds, install each
+# into a library of its own and run them in turn:
+#   farm-bench -n 3 --vs "sh -c 'exec env R_LIBS=OLD Rscript bench/io.R >>old.txt'" -- \
+#     sh -c "exec env R_LIBS=NEW Rscript bench/io.R >>new.txt"
 library(vorabel)
 
 m <- vora_mesh("z")
