@@ -22,21 +22,23 @@
 #'   binary or ASCII: the vertices' `id`, `origin` (0 input, 1 crossing, 2
 #'   steiner) and attributes as point data, the triangles' `depth`,
 #'   `depth_distinct` and `region` as cell data.
+#' * "vtu": the same grid and data in VTK's XML format (`.vtu`), binary (the
+#'   arrays' bytes appended raw after the XML) or ASCII.
 #'
 #' ASCII files hold coordinates and values with 17 significant digits and
 #' binary files hold the doubles themselves, so that they read back as the
-#' same numbers. Binary files hold missing values as NaN; an ASCII VTK file
-#' cannot, and is refused for them. The extension (`.msh`, `.vtk`) is added
-#' when `file` lacks it.
+#' same numbers. Binary files hold missing values as NaN; ASCII VTK files
+#' cannot, and are refused for them. The extension (`.msh`, `.vtk`, `.vtu`)
+#' is added when `file` lacks it.
 #'
 #' @param mesh A `vora_mesh`.
 #' @param file Path of the file, or for "triangle" the path without extension
 #'   (an extension `.node`, `.ele` or `.poly` given is dropped).
-#' @param format One of "triangle", "gmsh", "vtk".
+#' @param format One of "triangle", "gmsh", "vtk", "vtu".
 #' @param domain Which triangles (see [vora_tables()]); by default those
 #'   `vora_tables()` reads by default.
 #' @param binary Write a binary file (gmsh and VTK); by default binary for
-#'   VTK and ASCII for gmsh.
+#'   VTK's formats and ASCII for gmsh.
 #' @param attributes Names of the attributes to write; by default all.
 #' @param na_value For "triangle", a number written in place of missing and
 #'   infinite attribute values, or `NULL` to refuse them.
@@ -56,11 +58,11 @@
 #' base <- tempfile()
 #' vora_write(m, base, "triangle")
 #' @export
-vora_write <- function(mesh, file, format = c("triangle", "gmsh", "vtk"), domain = NULL,
-                       binary = format == "vtk", attributes = NULL, na_value = NULL,
+vora_write <- function(mesh, file, format = c("triangle", "gmsh", "vtk", "vtu"), domain = NULL,
+                       binary = format %in% c("vtk", "vtu"), attributes = NULL, na_value = NULL,
                        elements = c("p1", "p2")) {
-  format <- match.arg(format)
-  elements <- match.arg(elements)
+  format <- one_of(format)
+  elements <- one_of(elements)
   if (elements == "p2" && format == "triangle") {
     arg_error("elements", "\"p2\" is written to gmsh and vtk files only")
   }
@@ -86,7 +88,8 @@ vora_write <- function(mesh, file, format = c("triangle", "gmsh", "vtk"), domain
                 triangle = write_triangle(mesh, tb, attributes, na_value,
                                           sub("\\.(node|ele|poly)$", "", file)),
                 gmsh = write_gmsh(tb, attributes, with_extension(file, "msh"), binary),
-                vtk = write_vtk(tb, attributes, with_extension(file, "vtk"), binary))
+                vtk = write_vtk(tb, attributes, with_extension(file, "vtk"), binary),
+                vtu = write_vtu(tb, attributes, with_extension(file, "vtu"), binary))
   invisible(out)
 }
 

@@ -79,26 +79,25 @@ write_gmsh <- function(tb, attrs, file, binary) {
   write_pieces(pieces, file)
 }
 
-# A legacy VTK unstructured grid. Binary files hold big-endian numbers, where
-# NaN is a value; ASCII files hold finite numbers only.
-write_vtk <- function(tb, attrs, file, binary) {
+# The data arrays of a VTK file: the vertices' id, origin and attributes
+# (named `names`) as point data, the triangles' depths and region as cell
+# data. Binary files hold NaN where a value is missing; text files hold
+# finite numbers only, and are refused for others.
+vtk_arrays <- function(tb, attrs, names, binary, format) {
   v <- tb$vertices
   tr <- tb$triangles
-  nv <- nrow(v); nt <- nrow(tr)
-  # VTK names hold no blanks.
-  safe <- gsub("[^A-Za-z0-9_.-]", "_", attrs)
   # Midpoint nodes of 6-node triangles have neither: -1.
   no_na <- function(x) replace(x, is.na(x), -1L)
   point_data <- c(list(id = no_na(v$id), origin = no_na(origin_codes(v$origin))),
-                  stats::setNames(lapply(attrs, function(a) as.double(v[[a]])), safe))
+                  stats::setNames(lapply(attrs, function(a) as.double(v[[a]])), names))
   cell_data <- list(depth = tr$depth, depth_distinct = tr$depth_distinct)
   if (!is.null(tr$region)) cell_data$region <- as.double(tr$region)
   if (!binary) {
     for (nm in names(point_data)) {
       if (!is.integer(point_data[[nm]]) && !all(is.finite(point_data[[nm]]))) {
         vora_stop(sprintf(paste("attribute `%s` has missing or infinite values, which ASCII",
-                                "VTK files cannot hold; write a binary file (`binary = TRUE`)"),
-                          nm))
+                                "%s files cannot hold; write a binary file (`binary = TRUE`)"),
+                          nm, format))
       }
     }
     # An ASCII file marks a triangle in no input polygon by -1.
@@ -106,6 +105,25 @@ write_vtk <- function(tb, attrs, file, binary) {
       cell_data$region <- ifelse(is.na(tr$region), -1L, as.integer(tr$region))
     }
   }
+  list(point = point_data, cell = cell_data)
+}
+
+# The corners of the triangles from 0, as VTK numbers points: 6-node
+# triangles (VTK type 22) list the midpoints of the edges 0-1, 1-2, 2-0 after
+# the corners (type 5).
+vtk_corners <- function(tr) {
+  cols <- if (is.null(tr$m01)) c("v0", "v1", "v2") else c("v0", "v1", "v2", "m01", "m12", "m20")
+  lapply(unname(as.list(tr[cols])), function(i) i - 1L)
+}
+
+# A legacy VTK unstructured grid. Binary files hold big-endian numbers, where
+# NaN is a value; ASCII files hold finite numbers only.
+write_vtk <- function(tb, attrs, file, binary) {
+  v <- tb$vertices
+  tr <- tb$triangles
+  nv <- nrow(v); nt <- nrow(tr)
+  # VTK names hold no blanks.
+  data <- vtk_arrays(tb, attrs, gsub("[^A-Za-z0-9_.-]", "_", attrs), binary, "VTK")
   # The values of an array, its columns given as vectors: text rows, or the
   # records' bytes.
   values <- function(...) {
@@ -119,21 +137,17 @@ write_vtk <- function(tb, attrs, file, binary) {
     list(sprintf("SCALARS %s %s 1", nm, type(data[[nm]])), "LOOKUP_TABLE default",
          values(data[[nm]]))
   }), recursive = FALSE)
-  # 6-node triangles (type 22) list the midpoints of the edges 0-1, 1-2, 2-0
-  # after the corners.
-  p2 <- !is.null(tr$m01)
-  k <- if (p2) 6L else 3L
-  corners <- lapply(if (p2) tr[c("v0", "v1", "v2", "m01", "m12", "m20")] else
-    tr[c("v0", "v1", "v2")], function(i) i - 1L)
+  corners <- vtk_corners(tr)
+  k <- length(corners)
   pieces <- c(list("# vtk DataFile Version 3.0", "vorabel mesh",
                    if (binary) "BINARY" else "ASCII", "DATASET UNSTRUCTURED_GRID",
                    sprintf("POINTS %d double", nv),
                    values(as.double(v$x), as.double(v$y), 0),
                    sprintf("CELLS %d %d", nt, (k + 1L) * nt),
-                   do.call(values, c(k, unname(corners))),
-                   sprintf("CELL_TYPES %d", nt), values(rep(if (p2) 22L else 5L, nt))),
-              if (nt) c(list(sprintf("CELL_DATA %d", nt)), scalars(cell_data)),
-              if (nv) c(list(sprintf("POINT_DATA %d", nv)), scalars(point_data)))
+                   do.call(values, c(k, corners)),
+                   sprintf("CELL_TYPES %d", nt), values(rep(if (k == 6L) 22L else 5L, nt))),
+              if (nt) c(list(sprintf("CELL_DATA %d", nt)), scalars(data$cell)),
+              if (nv) c(list(sprintf("POINT_DATA %d", nv)), scalars(data$point)))
   write_pieces(pieces, file)
 }
 

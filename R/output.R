@@ -78,7 +78,7 @@
 #' vora_tables(m)
 #' @export
 vora_tables <- function(mesh, domain = NULL, elements = c("p1", "p2")) {
-  elements <- match.arg(elements)
+  elements <- one_of(elements)
   if (elements == "p2") {
     return(p2_tables(vora_tables(mesh, domain), vora_attribute_names(mesh)))
   }

@@ -20,5 +20,7 @@ cases <- list(
   "gmsh binary" = function() vora_write(m, paste0(base, "b"), "gmsh", binary = TRUE),
   "VTK ASCII" = function() vora_write(m, paste0(base, "a"), "vtk", binary = FALSE),
   "VTK binary" = function() vora_write(m, base, "vtk"),
+  "VTK XML ASCII" = function() vora_write(m, paste0(base, "a"), "vtu", binary = FALSE),
+  "VTK XML binary" = function() vora_write(m, base, "vtu"),
   "vora_read_poly" = function() vora_read_poly(paste0(base, ".poly")))
 for (nm in names(cases)) cat(sprintf("%-32s %6.3f s\n", nm, best(cases[[nm]])))

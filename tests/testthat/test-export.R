@@ -25,8 +25,9 @@ read_back <- function(files, format, binary) {
            list(x = msh$nodes[, 1], y = msh$nodes[, 2], z = msh$node_data$z,
                 tri = tri[, ncol(tri) - 2:0, drop = FALSE], depth = tri[, 4] - 1)
          },
-         vtk = {
-           vtk <- read_vtk_file(files)
+         vtk = ,
+         vtu = {
+           vtk <- if (format == "vtu") read_vtu_file(files) else read_vtk_file(files)
            list(x = vtk$points[, 1], y = vtk$points[, 2], z = vtk$point_data$z,
                 tri = vtk$cells[, 2:4] + 1, depth = vtk$cell_data$depth,
                 origin = vtk$point_data$origin, id = vtk$point_data$id)
@@ -38,7 +39,9 @@ write_cases <- list(
   list(format = "gmsh", binary = FALSE, ext = ".msh"),
   list(format = "gmsh", binary = TRUE, ext = ".msh"),
   list(format = "vtk", binary = TRUE, ext = ".vtk"),
-  list(format = "vtk", binary = FALSE, ext = ".vtk", attributes = character()))
+  list(format = "vtk", binary = FALSE, ext = ".vtk", attributes = character()),
+  list(format = "vtu", binary = TRUE, ext = ".vtu"),
+  list(format = "vtu", binary = FALSE, ext = ".vtu", attributes = character()))
 
 test_that("every format reads back with its coordinates, triangles, depths and values", {
   skip_under_valgrind("R reads decimal numbers with long doubles")
@@ -93,8 +96,8 @@ test_that("an empty mesh is written to every format", {
   for (case in write_cases) {
     files <- vora_write(m, tempfile(), case$format, binary = case$binary)
     expect_true(all(file.exists(files)), info = case$format)
-    if (case$format == "vtk") {
-      vtk <- read_vtk_file(files)
+    if (case$format %in% c("vtk", "vtu")) {
+      vtk <- if (case$format == "vtu") read_vtu_file(files) else read_vtk_file(files)
       expect_equal(dim(vtk$points), c(0, 3), info = paste(case$format, case$binary))
     }
   }
@@ -219,7 +222,8 @@ client_files <- function() {
   list(mesh = m, tb = tb, nan = sum(is.na(tb$vertices$z)), inf = sum(is.infinite(tb$vertices$z)),
        files = c(gmsh_ascii = vora_write(m, tempfile(), "gmsh"),
                  gmsh_binary = vora_write(m, tempfile(), "gmsh", binary = TRUE),
-                 vtk_binary = vora_write(m, tempfile(), "vtk")))
+                 vtk_binary = vora_write(m, tempfile(), "vtk"),
+                 vtu_binary = vora_write(m, tempfile(), "vtu")))
 }
 
 test_that("meshio reads the gmsh and VTK files", {
@@ -235,27 +239,31 @@ test_that("meshio reads the gmsh and VTK files", {
             "    print(len(m.points), t, int(np.isnan(z).sum()), int(np.isinf(z).sum()),",
             sprintf("          repr(float(m.points[%d, 0])), repr(float(m.points[%d, 1])))", k - 1, k - 1))
   out <- strsplit(grep(".", python_with("meshio", code), value = TRUE), " ")
-  expect_length(out, 3)
+  expect_length(out, length(w$files))
   for (o in out) {
     expect_equal(as.integer(o[1:4]), c(nrow(v), nrow(w$tb$triangles), w$nan, w$inf))
     expect_identical(as.numeric(o[5:6]), c(v$x[k], v$y[k]))
   }
 })
 
-test_that("VTK's own legacy reader reads the cell and point data", {
+test_that("VTK's own readers read the cell and point data", {
   w <- client_files()
-  code <- c("import vtk, math",
-            "r = vtk.vtkUnstructuredGridReader()",
-            sprintf("r.SetFileName('%s')", w$files[["vtk_binary"]]),
-            "r.ReadAllScalarsOn(); r.Update(); g = r.GetOutput()",
-            "pd, cd = g.GetPointData(), g.GetCellData()",
-            "z = pd.GetArray('z'); d = cd.GetArray('depth')",
-            "vals = [z.GetValue(i) for i in range(z.GetNumberOfTuples())]",
-            "print(g.GetNumberOfPoints(), g.GetNumberOfCells(), sum(map(math.isnan, vals)),",
-            "      sum(map(math.isinf, vals)), int(sum(d.GetValue(i) for i in range(g.GetNumberOfCells()))))")
-  out <- python_with("vtk", code)
-  expect_equal(out, paste(nrow(w$tb$vertices), nrow(w$tb$triangles), w$nan, w$inf,
-                          sum(w$tb$triangles$depth)))
+  readers <- c(vtk_binary = "vtkUnstructuredGridReader(); r.ReadAllScalarsOn()",
+               vtu_binary = "vtkXMLUnstructuredGridReader()")
+  for (f in names(readers)) {
+    code <- c("import vtk, math",
+              sprintf("r = vtk.%s", readers[[f]]),
+              sprintf("r.SetFileName('%s')", w$files[[f]]),
+              "r.Update(); g = r.GetOutput()",
+              "pd, cd = g.GetPointData(), g.GetCellData()",
+              "z = pd.GetArray('z'); d = cd.GetArray('depth')",
+              "vals = [z.GetValue(i) for i in range(z.GetNumberOfTuples())]",
+              "print(g.GetNumberOfPoints(), g.GetNumberOfCells(), sum(map(math.isnan, vals)),",
+              "      sum(map(math.isinf, vals)), int(sum(d.GetValue(i) for i in range(g.GetNumberOfCells()))))")
+    out <- python_with("vtk", code)
+    expect_equal(out, paste(nrow(w$tb$vertices), nrow(w$tb$triangles), w$nan, w$inf,
+                            sum(w$tb$triangles$depth)), info = f)
+  }
 })
 
 test_that("gmsh reads its files, ASCII and binary, with their node data", {
