@@ -41,7 +41,7 @@ extern "C" SEXP _vorabel_vora_text_rows_cpp(SEXP columns, SEXP chunk_bytes) {
     rows = std::max(rows, t.length);
     table.push_back(t);
   }
-  const std::vector<std::string> chunks =
+  std::vector<std::string> chunks =
       text_rows(table, rows, static_cast<std::size_t>(chunk));
   cpp11::sexp out =
       cpp11::safe[Rf_allocVector](STRSXP, static_cast<R_xlen_t>(chunks.size()));
@@ -49,6 +49,8 @@ extern "C" SEXP _vorabel_vora_text_rows_cpp(SEXP columns, SEXP chunk_bytes) {
     SET_STRING_ELT(out, static_cast<R_xlen_t>(i),
                    cpp11::safe[Rf_mkCharLenCE](
                        chunks[i].data(), static_cast<int>(chunks[i].size()), CE_UTF8));
+    // The text is held once: in R's string, no longer in the chunk.
+    std::string().swap(chunks[i]);
   }
   return out;
   END_CPP11
