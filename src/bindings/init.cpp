@@ -53,6 +53,7 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_interpolate_cpp", routine(&_vorabel_vora_interpolate_cpp), 6},
     {"_vorabel_vora_sf_features_cpp", routine(&_vorabel_vora_sf_features_cpp), 5},
     {"_vorabel_vora_quality_cpp", routine(&_vorabel_vora_quality_cpp), 3},
+    {"_vorabel_vora_reader_cache_cpp", routine(&_vorabel_vora_reader_cache_cpp), 1},
     {nullptr, nullptr, 0}};
 
 }  // namespace

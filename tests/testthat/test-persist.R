@@ -221,6 +221,19 @@ test_that("what readers kept for a mesh is never taken for its copy's", {
   }
 })
 
+test_that("what readers keep for a mesh never travels with it", {
+  # Cause: the kept tables sat in an attribute that R wrote with the mesh, so
+  # a mesh once read was saved several times over.
+  m <- mesh_kinds$holes_budget()
+  size <- length(serialize(m, NULL))
+  read <- list(vora_tables(m, "all"), vora_tables(m), vora_quality(m), vora_neighbours(m),
+               format(m), vora_locate(m, 1, 1))
+  expect_identical(length(serialize(m, NULL)), size)
+  back <- unserialize(serialize(m, NULL))
+  expect_identical(list(vora_tables(back, "all"), vora_tables(back), vora_quality(back),
+                        vora_neighbours(back), format(back), vora_locate(back, 1, 1)), read)
+})
+
 test_that("a bare handle still does not survive a save", {
   h <- nat("new", "z")
   back <- unserialize(serialize(h, NULL))
