@@ -173,20 +173,24 @@ test_that("the sizing of a budget-ended run survives a reload and still holds", 
   expect_gt(max(me$area[!left]), 0.05)
 })
 
-test_that("a mesh saved in the first format still loads and continues", {
-  # A budget-ended refinement saved by the version before sizing by edges and
-  # regions was kept, with the vertices and the number of triangles it had.
-  saved <- readRDS(test_path("fixtures", "mesh-format-1.rds"))
-  old <- saved$mesh
-  tb <- vora_tables(old, "all")
-  o <- order(tb$vertices$x, tb$vertices$y)
-  expect_identical(tb$vertices$x[o], saved$x)
-  expect_identical(tb$vertices$y[o], saved$y)
-  expect_identical(nrow(tb$triangles), saved$triangles)
-  expect_valid_mesh(old)
-  copy <- vora_copy(old)
-  expect_identical(later_calls(copy), later_calls(old))
-  expect_valid_mesh(old)
+test_that("meshes saved in the earlier formats still load and continue", {
+  # Budget-ended refinements saved by earlier versions (before the edge and
+  # region bounds were kept, and before the columns were packed and the state
+  # compressed), with the vertices and the number of triangles they had.
+  for (format in 1:2) {
+    saved <- readRDS(test_path("fixtures", sprintf("mesh-format-%d.rds", format)))
+    old <- saved$mesh
+    tb <- vora_tables(old, "all")
+    o <- order(tb$vertices$x, tb$vertices$y)
+    expect_identical(tb$vertices$x[o], saved$x, info = format)
+    expect_identical(tb$vertices$y[o], saved$y, info = format)
+    expect_identical(nrow(tb$triangles), saved$triangles, info = format)
+    expect_valid_mesh(old)
+    copy <- vora_copy(old)
+    expect_identical(suppressMessages(later_calls(copy)), suppressMessages(later_calls(old)),
+                     info = format)
+    expect_valid_mesh(old)
+  }
 })
 
 test_that("a budget-ended run continues after a reload as on the original", {
@@ -225,10 +229,10 @@ test_that("what readers keep for a mesh never travels with it", {
   # Cause: the kept tables sat in an attribute that R wrote with the mesh, so
   # a mesh once read was saved several times over.
   m <- mesh_kinds$holes_budget()
-  size <- length(serialize(m, NULL))
   read <- list(vora_tables(m, "all"), vora_tables(m), vora_quality(m), vora_neighbours(m),
                format(m), vora_locate(m, 1, 1))
-  expect_identical(length(serialize(m, NULL)), size)
+  # A copy holds the same state and has kept nothing.
+  expect_identical(length(serialize(m, NULL)), length(serialize(vora_copy(m), NULL)))
   back <- unserialize(serialize(m, NULL))
   expect_identical(list(vora_tables(back, "all"), vora_tables(back), vora_quality(back),
                         vora_neighbours(back), format(back), vora_locate(back, 1, 1)), read)
@@ -281,7 +285,7 @@ test_that("a damaged mesh in a serialized stream stops the read with the reason"
   set.seed(3)
   for (k in 1:50) {
     bad <- bytes
-    i <- at + 32 + sample(200, 1)
+    i <- at + 31 + sample(length(saved_state(m)) - 32, 1)
     bad[i] <- as.raw(bitwXor(as.integer(bad[i]), 16L))
     expect_error(unserialize(bad), "the saved mesh is damaged", fixed = TRUE)
   }
