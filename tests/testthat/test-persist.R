@@ -293,23 +293,80 @@ test_that("a damaged mesh in a serialized stream stops the read with the reason"
   expect_identical(vora_tables(unserialize(bytes)[[1]]), vora_tables(m))
 })
 
+# An edit made in another process, to which the mesh is sent and from which
+# it comes back; a function of the global environment, so that only its body
+# travels.
+edit_there <- function(m) {
+  vorabel::vora_add_points(m, c(0.6, 2.9), c(0.3, 2.6))
+  vorabel::vora_refine(m, min_angle = 25, max_area = 0.3, progress = FALSE)
+  m
+}
+environment(edit_there) <- globalenv()
+
+# The mesh that came back equals the same edit made here on a copy (sending
+# a mesh drops its engine, as a copy does), and the original is unchanged.
+expect_edited_elsewhere <- function(m, back, before) {
+  expect_identical(vora_tables(m), before)
+  expect_identical(readings(back), readings(vora_copy(edit_there(vora_copy(m)))))
+  expect_valid_mesh(back)
+}
+
 test_that("a mesh goes to a future worker, is edited there and comes back", {
   skip_if_not_installed("future")
   old <- future::plan(future::multisession, workers = 2)
   on.exit(future::plan(old), add = TRUE)
-  edit <- function(m) {
-    vorabel::vora_add_points(m, c(0.6, 2.9), c(0.3, 2.6))
-    vorabel::vora_refine(m, min_angle = 25, max_area = 0.3, progress = FALSE)
-    m
-  }
   m <- mesh_kinds$attributes_na()
   before <- vora_tables(m)
-  back <- future::value(future::future(edit(m), packages = "vorabel"))
-  expect_identical(vora_tables(m), before)
-  # Sending the mesh back dropped its engine, as a copy does.
-  local <- vora_copy(edit(vora_copy(m)))
-  expect_identical(readings(back), readings(local))
-  expect_valid_mesh(back)
+  back <- future::value(future::future(edit_there(m), packages = "vorabel"))
+  expect_edited_elsewhere(m, back, before)
+})
+
+test_that("a mesh goes to a callr process, is edited there and comes back", {
+  skip_if_not_installed("callr")
+  m <- mesh_kinds$holes_budget()
+  before <- vora_tables(m)
+  expect_edited_elsewhere(m, callr::r(edit_there, list(m)), before)
+})
+
+test_that("a mesh goes to a parallel cluster's worker, is edited there and comes back", {
+  skip_if_not_installed("parallel")
+  cl <- parallel::makePSOCKcluster(1)
+  on.exit(parallel::stopCluster(cl), add = TRUE)
+  m <- mesh_kinds$removals()
+  before <- vora_tables(m)
+  expect_edited_elsewhere(m, parallel::clusterCall(cl, edit_there, m)[[1]], before)
+})
+
+test_that("a mesh made in a cached knitr chunk is live when the cache is read", {
+  skip_if_not_installed("knitr")
+  dir <- tempfile("knit")
+  dir.create(dir)
+  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
+  runs <- file.path(dir, "runs")
+  writeLines(c(
+    "```{r build, cache = TRUE}",
+    sprintf("cat(1, file = '%s', append = TRUE)", runs),
+    "m <- vorabel::vora_triangulate(list(cbind(c(0, 4, 4, 0, 0), c(0, 0, 3, 3, 0))),",
+    "                               max_area = 0.1, steps = 20)",
+    "```",
+    "```{r use}",
+    "vorabel::vora_add_points(m, 1.1, 0.7)",
+    "vorabel::vora_step(m)",
+    "sprintf('%a', unlist(vorabel::vora_tables(m)[c('vertices', 'triangles')]))",
+    "```"), file.path(dir, "mesh.Rmd"))
+  knit <- function() {
+    out <- knitr::knit(file.path(dir, "mesh.Rmd"), file.path(dir, "mesh.md"), quiet = TRUE,
+                       envir = new.env())
+    readLines(out)
+  }
+  old <- knitr::opts_chunk$get("cache.path")
+  knitr::opts_chunk$set(cache.path = file.path(dir, "cache/"))
+  on.exit(knitr::opts_chunk$set(cache.path = old), add = TRUE)
+  first <- knit()
+  expect_identical(knit(), first)
+  # The second run read the mesh from the cache instead of building it.
+  expect_identical(readLines(runs, warn = FALSE), "1")
+  expect_true(any(grepl("0x", first)))
 })
 
 test_that("a mesh goes to a mirai daemon, is edited there and comes back", {
