@@ -35,7 +35,7 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_tables_cpp", routine(&_vorabel_vora_tables_cpp), 2},
     // The package's own routines, after the twelve of the mesh library.
     {"_vorabel_vora_merge_points_cpp", routine(&_vorabel_vora_merge_points_cpp), 3},
-    {"_vorabel_vora_face_regions_cpp", routine(&_vorabel_vora_face_regions_cpp), 3},
+    {"_vorabel_vora_face_regions_cpp", routine(&_vorabel_vora_face_regions_cpp), 4},
     {"_vorabel_vora_engine_state_cpp", routine(&_vorabel_vora_engine_state_cpp), 2},
     {"_vorabel_vora_fem_cpp", routine(&_vorabel_vora_fem_cpp), 6},
     {"_vorabel_vora_refine_sized_cpp", routine(&_vorabel_vora_refine_sized_cpp), 17},
@@ -58,6 +58,8 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_text_rows_cpp", routine(&_vorabel_vora_text_rows_cpp), 2},
     {"_vorabel_vora_text_fields_cpp", routine(&_vorabel_vora_text_fields_cpp), 1},
     {"_vorabel_vora_reader_cache_cpp", routine(&_vorabel_vora_reader_cache_cpp), 1},
+    {"_vorabel_vora_quality_summary_cpp", routine(&_vorabel_vora_quality_summary_cpp), 4},
+    {"_vorabel_vora_lacking_cpp", routine(&_vorabel_vora_lacking_cpp), 1},
     {nullptr, nullptr, 0}};
 
 }  // namespace
