@@ -8,8 +8,9 @@
 #include <vector>
 
 // The format this library writes, and the newest it reads. Format 2 added
-// the edge bound and the region bounds of the sizing; format 1 had neither.
-constexpr std::uint32_t STATE_FORMAT = 2;
+// the edge bound and the region bounds of the sizing, format 3 the kept
+// constrained edges; format 1 had neither.
+constexpr std::uint32_t STATE_FORMAT = 3;
 // A slot number, or a reference to a slot, that names nothing.
 constexpr std::uint32_t NO_SLOT = 0xFFFFFFFFu;
 // Header: magic (8 bytes), format, reserved, body length, body checksum.
