@@ -38,7 +38,7 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_face_regions_cpp", routine(&_vorabel_vora_face_regions_cpp), 4},
     {"_vorabel_vora_engine_state_cpp", routine(&_vorabel_vora_engine_state_cpp), 2},
     {"_vorabel_vora_fem_cpp", routine(&_vorabel_vora_fem_cpp), 6},
-    {"_vorabel_vora_refine_sized_cpp", routine(&_vorabel_vora_refine_sized_cpp), 17},
+    {"_vorabel_vora_refine_sized_cpp", routine(&_vorabel_vora_refine_sized_cpp), 19},
     {"_vorabel_vora_conform_cpp", routine(&_vorabel_vora_conform_cpp), 2},
     {"_vorabel_vora_small_feature_cpp", routine(&_vorabel_vora_small_feature_cpp), 4},
     {"_vorabel_vora_smooth_cpp", routine(&_vorabel_vora_smooth_cpp), 4},
