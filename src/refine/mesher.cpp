@@ -3,6 +3,7 @@
 
 #include "mesh/delaunay_flips.h"
 #include "mesh/domain.h"
+#include "refine/kept_edges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -222,6 +223,17 @@ bool Mesher::outside_hull(const Point& p, const Zone& zone) const {
   return false;
 }
 
+bool Mesher::encroaches_kept(const Point& p, const Zone& zone) const {
+  for (const Edge& e : zone.boundary_edges) {
+    if (!e.first->is_constrained(e.second)) continue;
+    const Vertex_handle a = e.first->vertex(Triangulation::cw(e.second));
+    const Vertex_handle b = e.first->vertex(Triangulation::ccw(e.second));
+    if (is_kept(a, b) && CGAL::angle(a->point(), p, b->point()) != CGAL::ACUTE)
+      return true;
+  }
+  return false;
+}
+
 bool Mesher::is_refused(const Edge& e) const {
   const Vertex_handle a = e.first->vertex(Triangulation::cw(e.second));
   const Vertex_handle b = e.first->vertex(Triangulation::ccw(e.second));
@@ -342,6 +354,14 @@ Mesher::Outcome Mesher::try_one_point() {
         waiting = f;
       }
       continue;
+    }
+    // A point that would encroach a kept edge is not inserted: the edge level
+    // would not split the edge, and points ever closer to it would follow.
+    // The face leaves the queue and stays bad, as the diagnosis counts it.
+    if (encroaches_kept(p, zone)) {
+      faces_level_.after_no_insertion(f, p, zone, visitor_);
+      faces_level_.pop_next_element();
+      return Outcome::DROPPED;
     }
     // A face out of conflict with its own circumcenter would survive the
     // insertion and be refined again forever; like a point that fails the

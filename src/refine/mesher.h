@@ -137,6 +137,9 @@ class Mesher : public Engine {
   // Whether p lies strictly outside the convex hull, beyond an infinite face
   // of its zone.
   bool outside_hull(const Point& p, const Zone& zone) const;
+  // Whether p lies on or inside the diametral circle of a kept constrained
+  // edge on the boundary of its zone.
+  bool encroaches_kept(const Point& p, const Zone& zone) const;
   // Whether the guard refused to split the constrained edge e since the last
   // insertion.
   bool is_refused(const Edge& e) const;
