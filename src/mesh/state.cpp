@@ -139,6 +139,9 @@ std::vector<unsigned char> write_state(Mesh& mesh) {
     regions.insert(regions.end(), {b.x, b.y, b.max_area, b.max_edge_sq});
   }
   w.doubles(regions);
+  // Which constrained edges refinement keeps whole.
+  w.put(cr.sizing->keep_segments);
+  w.column(cr.sizing->kept_segments);
   w.put<std::uint8_t>(mesh.criteria_set);
   w.put(mesh.min_edge_length);
   w.put(mesh.domain_mode);

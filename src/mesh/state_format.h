@@ -12,7 +12,8 @@
 // the edge bound and the region bounds of the sizing; format 1 had neither.
 // Format 3 packs integer columns as varying-length differences and doubles by
 // byte planes, gives a vertex's face by its rank among the vertex's faces,
-// and compresses the body: formats 1 and 2 wrote fixed-width columns.
+// compresses the body and adds the kept constrained edges: formats 1 and 2
+// wrote fixed-width columns.
 constexpr std::uint32_t STATE_FORMAT = 3;
 // A slot number, or a reference to a slot, that names nothing.
 constexpr std::uint32_t NO_SLOT = 0xFFFFFFFFu;

@@ -122,6 +122,11 @@ void read_settings(StateReader& r, Mesh& mesh, bool& had_function) {
           {regions[i], regions[i + 1], regions[i + 2], regions[i + 3]});
     }
   }
+  if (r.format() >= 3) {
+    cr.sizing->keep_segments = r.get<std::int32_t>();
+    expect_sound(cr.sizing->keep_segments >= 0 && cr.sizing->keep_segments <= 3);
+    cr.sizing->kept_segments = r.column<std::int32_t>();
+  }
   mesh.criteria_set = read_flag(r);
   mesh.min_edge_length = r.get<double>();
   mesh.domain_mode = r.get<std::int32_t>();
