@@ -78,7 +78,7 @@
 #' vora_tables(m)
 #' @export
 vora_tables <- function(mesh, domain = NULL, elements = c("p1", "p2")) {
-  elements <- match.arg(elements)
+  elements <- one_of(elements)
   if (elements == "p2") {
     return(p2_tables(vora_tables(mesh, domain), vora_attribute_names(mesh)))
   }
@@ -366,10 +366,10 @@ plot_arguments <- function(dots) {
 # Colours of values from a palette and, where the values vary, a legend of
 # at least six labelled classes; values equal up to rounding take one colour.
 fill_shades <- function(val, pal) {
-  rng <- range(val, na.rm = TRUE, finite = TRUE)
-  if (!all(is.finite(rng))) {
+  if (!any(is.finite(val))) {
     return(list(col = rep(NA_character_, length(val)), legend = NULL))
   }
+  rng <- range(val, na.rm = TRUE, finite = TRUE)
   flat <- diff(rng) <= 64 * .Machine$double.eps * max(abs(rng))
   mid <- pal[(length(pal) + 1) %/% 2]
   if (flat) {

@@ -162,7 +162,7 @@ test_that("kept readers give what fresh ones give after every kind of edit", {
          summary = summary(m), text = format(m))
   }
   fresh <- function() {
-    attr(m, "vora_cache") <- NULL
+    vorabel:::forget_readers(m)
     read()
   }
   edits <- list(
