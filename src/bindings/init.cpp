@@ -60,6 +60,7 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_reader_cache_cpp", routine(&_vorabel_vora_reader_cache_cpp), 1},
     {"_vorabel_vora_quality_summary_cpp", routine(&_vorabel_vora_quality_summary_cpp), 4},
     {"_vorabel_vora_lacking_cpp", routine(&_vorabel_vora_lacking_cpp), 1},
+    {"_vorabel_vora_dual_cpp", routine(&_vorabel_vora_dual_cpp), 3},
     {nullptr, nullptr, 0}};
 
 }  // namespace
