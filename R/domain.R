@@ -92,7 +92,9 @@ triangle_features <- function(mesh, tb) {
   nt <- nrow(tr)
   if (!nt) return(list(first = integer(), all = list(), region = comp))
   probe <- region_probes(tb$vertices, tr, comp)
-  hits <- sf::st_intersects(probe$points, reg$geometry)
+  points <- sf::st_geometry(sf::st_as_sf(data.frame(x = probe$x, y = probe$y),
+                                         coords = c("x", "y")))
+  hits <- sf::st_intersects(points, reg$geometry)
   sets <- lapply(hits, function(h) sort(reg$row[h]))
   sets[probe$region == 0L] <- list(integer())
   first <- vapply(sets, function(h) if (length(h)) h[1] else NA_integer_, integer(1))
@@ -119,10 +121,7 @@ region_probes <- function(v, tr, comp, rank = 1L) {
   pick <- o[pos == pmin(rank, n_of[match(comp[o], r)])]
   px <- (la * ax + lb * bx + lc * cx)[pick] / p[pick]
   py <- (la * ay + lb * by + lc * cy)[pick] / p[pick]
-  list(region = comp[pick], triangle = pick, x = px, y = py,
-       points = if (requireNamespace("sf", quietly = TRUE)) {
-         sf::st_geometry(sf::st_as_sf(data.frame(x = px, y = py), coords = c("x", "y")))
-       })
+  list(region = comp[pick], triangle = pick, x = px, y = py)
 }
 
 # Seed points that leave out of a refinement every region between
