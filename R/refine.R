@@ -395,6 +395,8 @@ with_progress <- function(mesh, run, continue = FALSE, show = TRUE, fn = "vora_r
   prev <- if (continue) attr(mesh, "vora_progress_run", exact = TRUE)
   attr(mesh, "vora_progress_run") <- NULL
   offset <- if (is.null(prev)) 0 else prev$done
+  # A continued run expects what its earlier part's estimate left.
+  if (!is.null(prev)) prior <- max(0, prev$total - prev$done)
   est <- progress_estimate(offset, prev$total, prior = prior)
   bar <- NULL
   if (show && requireNamespace("cli", quietly = TRUE)) {
@@ -492,8 +494,14 @@ progress_estimate <- function(offset, total = NULL, clock = seconds_since(Sys.ti
     last$shown
   }
   # The total of a run its budget ended, `inserted` vertices and `bad` faces
-  # still waiting.
-  final <- function(inserted, bad) offset + inserted + max(1, bad * last$factor)
+  # still waiting: the last estimate the bar showed, else the expected total,
+  # else the queue's work; the queue's length alone says little of the work
+  # left while it grows.
+  final <- function(inserted, bad) {
+    guess <- if (!is.na(last$shown)) last$shown else if (!is.null(prior)) offset + prior else
+      offset + inserted + bad * last$factor
+    ceiling(max(guess, offset + inserted + 1))
+  }
   list(update = update, final = final)
 }
 

@@ -29,13 +29,6 @@ SEXP vora_merge_points_cpp(cpp11::doubles x, cpp11::doubles y, double cutoff) {
 
 namespace {
 
-cpp11::sexp double_column(const std::vector<double>& values) {
-  cpp11::sexp out =
-      cpp11::safe[Rf_allocVector](REALSXP, static_cast<R_xlen_t>(values.size()));
-  std::copy(values.begin(), values.end(), REAL(out));
-  return out;
-}
-
 // A sparse matrix as the list(p, i, x) of a dgCMatrix's slots.
 cpp11::sexp sparse_slots(const SparseColumns& m) {
   return make_named_list({{"p", integer_column(m.start)},

@@ -124,6 +124,9 @@ class Mesher : public Engine {
   bool edge_zone(const Point& p, const Edge& e, Zone& zone) const;
   // The vertex opposite e that lies almost on it, if any.
   Vertex_handle vertex_almost_on(const Edge& e) const;
+  // Whether a constraint through the constrained edge e runs on to c next
+  // (before or after e): rerouted through c it would fold back over one edge.
+  bool folds_back(const Edge& e, Vertex_handle c) const;
   // Splits the constrained edge e at the existing vertex c.
   void split_at_vertex(const Edge& e, Vertex_handle c);
   // Flips the unconstrained edges around v, and those the flips reach, until
