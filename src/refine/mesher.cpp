@@ -43,6 +43,17 @@ bool Mesher::star_is_valid(const Point& p, const Zone& zone) const {
   if (zone.locate_type == Triangulation::VERTEX || zone.faces.empty() ||
       zone.boundary_edges.empty())
     return false;
+  // A zone that holds a face twice, or one of whose boundary edges is seen
+  // from a face of the zone, wraps around a vertex: its star would not be a
+  // triangulation (CGAL collects the zone without marking what it visited).
+  std::vector<const void*> faces;
+  faces.reserve(zone.faces.size());
+  for (Face_handle f : zone.faces) faces.push_back(&*f);
+  std::sort(faces.begin(), faces.end());
+  if (std::adjacent_find(faces.begin(), faces.end()) != faces.end()) return false;
+  for (const Edge& e : zone.boundary_edges) {
+    if (std::binary_search(faces.begin(), faces.end(), &*e.first)) return false;
+  }
   for (const Edge& e : zone.boundary_edges) {
     // e is given from the face outside the zone.
     Vertex_handle a = e.first->vertex(Triangulation::cw(e.second));
@@ -61,11 +72,16 @@ bool Mesher::edge_zone(const Point& p, const Edge& e, Zone& zone) const {
   zone.fh = tr_.locate(p, zone.locate_type, zone.i, f);
   if (zone.locate_type == Triangulation::VERTEX) return false;
   const Face_handle n = f->neighbor(i);
-  const bool on_edge = zone.locate_type == Triangulation::EDGE;
+  const int ni = tr_.tds().mirror_index(f, i);
+  // CGAL takes a split point located on an edge to lie on e. A rounded
+  // midpoint can land on another edge of f or n instead (the ends of e one
+  // ulp apart beside a hull edge); forcing both faces into the zone would
+  // then wrap it around an end of e.
+  const bool on_edge = zone.locate_type == Triangulation::EDGE &&
+                       ((zone.fh == f && zone.i == i) || (zone.fh == n && zone.i == ni));
   const bool f_conflict = on_edge || tr_.test_conflict(p, f);
   const bool n_conflict = on_edge || tr_.test_conflict(p, n);
   if (!f_conflict && (!n_conflict || n != zone.fh)) return false;
-  const int ni = tr_.tds().mirror_index(f, i);
   auto out = std::make_pair(std::back_inserter(zone.faces),
                             std::back_inserter(zone.boundary_edges));
   if (f_conflict) *out.first++ = f;
