@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -24,11 +25,13 @@ double ulp_of(const Point& a, const Point& b) {
 
 // Whether a hull edge (a, b) is bypassed by hull constraints behind it, through
 // the vertices of the faces behind it. A split point that rounds a hair
-// outside the closed hull leaves such a sliver (or a chain of them);
-// constraining (a, b) as well would make them flat faces of the domain. Only
-// a thin region counts: the faces reached from f without crossing a
-// constraint, at most a few dozen, all within 16 ulps of the edge, and bounded
-// by hull constraints. A full-size face behind a hull edge is a face to close
+// outside the closed hull leaves such a sliver (or a chain of them), and so
+// does a hull constraint rerouted through the vertices just inside it;
+// constraining (a, b) as well would make them flat faces of the domain, and
+// the engine would reroute the new constraint the same way again. Only a
+// thin region counts: the faces reached from f without crossing a
+// constraint, however many, all within 16 ulps of the edge, and bounded by
+// hull constraints. A full-size face behind a hull edge is a face to close
 // and refine.
 bool bypassed_by_hull(const Mesh& mesh, Face_handle f, Vertex_handle a, Vertex_handle b) {
   const Triangulation& cdt = mesh.cdt;
@@ -41,6 +44,7 @@ bool bypassed_by_hull(const Mesh& mesh, Face_handle f, Vertex_handle a, Vertex_h
     return cross * cross <= 256 * u * u * (ex * ex + ey * ey);
   };
   std::vector<Face_handle> region{f};
+  std::unordered_set<const void*> seen{&*f};
   bool walled = false;  // some hull constraint bounds the region
   for (std::size_t k = 0; k < region.size(); ++k) {
     const Face_handle g = region[k];
@@ -57,12 +61,26 @@ bool bypassed_by_hull(const Mesh& mesh, Face_handle f, Vertex_handle a, Vertex_h
       // The way out to the outside: the edge itself, or another open hull
       // edge along the same line.
       if (cdt.is_infinite(n)) continue;
-      if (std::find(region.begin(), region.end(), n) != region.end()) continue;
-      if (region.size() == 64) return false;
-      region.push_back(n);
+      if (seen.insert(&*n).second) region.push_back(n);
     }
   }
   return walled;
+}
+
+// Whether a hull constraint already runs between a and b: one that the
+// engine rerouted through vertices just inside the hull edge (a, b). A new
+// constraint along the edge would be rerouted the same way, and the edge
+// would open again, as often as it was closed.
+bool joined_by_hull_constraint(const Mesh& mesh, Vertex_handle a, Vertex_handle b) {
+  for (const Constraint_id& c : mesh.hull_constraints) {
+    auto it = mesh.cdt.vertices_in_constraint_begin(c);
+    const auto end = mesh.cdt.vertices_in_constraint_end(c);
+    const Vertex_handle first = *it;
+    Vertex_handle last = first;
+    for (; it != end; ++it) last = *it;
+    if ((first == a && last == b) || (first == b && last == a)) return true;
+  }
+  return false;
 }
 
 // The convex-hull edges that no hull constraint covers, each as the pair
@@ -78,7 +96,9 @@ std::vector<std::pair<Vertex_handle, Vertex_handle>> open_hull_edges(const Mesh&
     Vertex_handle a = fc->vertex(Triangulation::ccw(i)),
                   b = fc->vertex(Triangulation::cw(i));
     if (fc->is_constrained(i) && count_hull_constraints(mesh, a, b) != 0) continue;
-    if (!fc->is_constrained(i) && bypassed_by_hull(mesh, fc->neighbor(i), a, b)) continue;
+    if (!fc->is_constrained(i) && (joined_by_hull_constraint(mesh, a, b) ||
+                                   bypassed_by_hull(mesh, fc->neighbor(i), a, b)))
+      continue;
     open_edges.emplace_back(a, b);
   } while (++fc != done);
   return open_edges;
