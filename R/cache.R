@@ -7,8 +7,12 @@
 # the mesh, failed ones included, and unique to each mesh state of the
 # process) or an attribute of the handle (the domain,
 # the hole seeds, the regions, the CRS, ...) differs from when it was filled.
+# The environment is held by the mesh's keeper, which R's serialization does
+# not write, so that what readers keep never travels with a saved mesh; a bare
+# handle without a keeper keeps it in an attribute.
 reader_cache <- function(mesh) {
-  env <- attr(mesh, "vora_cache", exact = TRUE)
+  env <- .Call(`_vorabel_vora_reader_cache_cpp`, mesh)
+  if (is.null(env)) env <- attr(mesh, "vora_cache", exact = TRUE)
   if (!is.environment(env)) {
     env <- new.env(parent = emptyenv())
     # A handle is never copied, so the attribute is set on the one mesh.
@@ -24,6 +28,13 @@ reader_cache <- function(mesh) {
     env$.state <- state
   }
   env
+}
+
+# Forgets what readers keep for the mesh.
+forget_readers <- function(mesh) {
+  env <- reader_cache(mesh)
+  rm(list = ls(env, all.names = TRUE), envir = env)
+  invisible(mesh)
 }
 
 # The attributes of the handle that readers may depend on.

@@ -24,7 +24,7 @@
 #' @export
 vora_conform <- function(mesh, type = c("delaunay", "gabriel")) {
   check_mesh(mesh)
-  type <- match.arg(type)
+  type <- one_of(type)
   n <- .Call(`_vorabel_vora_conform_cpp`, mesh, type == "gabriel")
   note_lacking(mesh, FALSE)
   invisible(n)

@@ -53,16 +53,24 @@ remember_domain <- function(mesh, domain, seeds) {
 # earlier refinements) of every triangle of the "all" tables, and of each
 # point: the engine's own rule, so that the readers show the domain it
 # refined. Region 0 is the one the outside reaches; a point outside the mesh
-# has -1.
-face_regions <- function(mesh, x = double(), y = double()) {
-  .Call(`_vorabel_vora_face_regions_cpp`, mesh, as.double(x), as.double(y))
+# has -1. With `probes`, also one probe point per region (see
+# region_probes()), as `probe`.
+face_regions <- function(mesh, x = double(), y = double(), probes = FALSE) {
+  .Call(`_vorabel_vora_face_regions_cpp`, mesh, as.double(x), as.double(y), as.integer(probes))
 }
 
 # Which rows of the "all" triangles a reader keeps for `domain`, and the
-# feature of each row when the mesh has sf polygons (NULL otherwise).
-domain_rows <- function(mesh, tb, domain) {
+# feature of each row when the mesh has sf polygons (NULL otherwise); kept
+# for the mesh's current state. The "holes" and "features" domains are told
+# from the regions between constraints alone, without the tables.
+domain_rows <- function(mesh, domain) {
+  cached(mesh, paste0("rows:", domain), select_rows(mesh, domain))
+}
+
+select_rows <- function(mesh, domain) {
+  feat <- if (has_features(mesh)) triangle_features(mesh) else NULL
+  tb <- if (domain %in% names(domain_codes)) raw_tables(mesh)
   tr <- tb$triangles
-  feat <- if (has_features(mesh)) triangle_features(mesh, tb) else NULL
   keep <- switch(domain,
     all = rep(TRUE, nrow(tr)),
     nonzero = if (nrow(tb$segments)) tr$depth != 0 else rep(TRUE, nrow(tr)),
@@ -85,13 +93,14 @@ domain_rows <- function(mesh, tb, domain) {
 # from every edge of the region as rounding goes, against the input rings
 # with GEOS's robust predicates. `first`: the first feature by row, NA
 # outside all of them; `all`: every one, in row order.
-triangle_features <- function(mesh, tb) {
+triangle_features <- function(mesh) {
   reg <- attr(mesh, "vora_regions", exact = TRUE)
-  tr <- tb$triangles
-  comp <- face_regions(mesh)$face
-  nt <- nrow(tr)
-  if (!nt) return(list(first = integer(), all = list(), region = comp))
-  probe <- region_probes(tb$vertices, tr, comp)
+  fr <- face_regions(mesh, probes = TRUE)
+  comp <- fr$face
+  if (!length(comp)) return(list(first = integer(), all = list(), region = comp))
+  # The probes of region_probes(), found natively.
+  probe <- fr$probe
+  probe$points <- probe_points(probe$x, probe$y)
   hits <- sf::st_intersects(probe$points, reg$geometry)
   sets <- lapply(hits, function(h) sort(reg$row[h]))
   sets[probe$region == 0L] <- list(integer())
@@ -120,9 +129,14 @@ region_probes <- function(v, tr, comp, rank = 1L) {
   px <- (la * ax + lb * bx + lc * cx)[pick] / p[pick]
   py <- (la * ay + lb * by + lc * cy)[pick] / p[pick]
   list(region = comp[pick], triangle = pick, x = px, y = py,
-       points = if (requireNamespace("sf", quietly = TRUE)) {
-         sf::st_geometry(sf::st_as_sf(data.frame(x = px, y = py), coords = c("x", "y")))
-       })
+       points = probe_points(px, py))
+}
+
+# Probe points as sf points, when sf is at hand.
+probe_points <- function(x, y) {
+  if (requireNamespace("sf", quietly = TRUE)) {
+    sf::st_geometry(sf::st_as_sf(data.frame(x = x, y = y), coords = c("x", "y")))
+  }
 }
 
 # Seed points that leave out of a refinement every region between
@@ -131,7 +145,7 @@ region_probes <- function(v, tr, comp, rank = 1L) {
 # region is tried.
 feature_seeds <- function(mesh) {
   tb <- raw_tables(mesh)
-  f <- triangle_features(mesh, tb)
+  f <- triangle_features(mesh)
   p <- region_points(mesh, tb, f$region, f$outside)
   list(x = p$x, y = p$y)
 }

@@ -89,9 +89,13 @@ vora_dual <- function(mesh, domain = NULL, crs = NULL) {
                     v$x[tri[, 3]], v$y[tri[, 3]])
   cells <- if (nt) dual_rings(v, tri, o, domain_neighbours(mesh, domain)) else list()
   multi <- any(lengths(cells) > 1)
-  geom <- lapply(cells, function(r) {
-    if (multi) sf::st_multipolygon(lapply(r, list)) else sf::st_polygon(r)
-  })
+  # The rings are closed two-column matrices already: the features are made
+  # as sf makes them, without checking each again.
+  geom <- if (multi) {
+    lapply(cells, function(r) structure(lapply(r, list), class = c("XY", "MULTIPOLYGON", "sfg")))
+  } else {
+    lapply(cells, structure, class = c("XY", "POLYGON", "sfg"))
+  }
   vert <- as.integer(names(cells))
   out <- data.frame(vertex = vert, id = v$id[vert])
   for (nm in vora_attribute_names(mesh)) out[[nm]] <- v[[nm]][vert]

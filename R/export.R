@@ -22,21 +22,23 @@
 #'   binary or ASCII: the vertices' `id`, `origin` (0 input, 1 crossing, 2
 #'   steiner) and attributes as point data, the triangles' `depth`,
 #'   `depth_distinct` and `region` as cell data.
+#' * "vtu": the same grid and data in VTK's XML format (`.vtu`), binary (the
+#'   arrays' bytes appended raw after the XML) or ASCII.
 #'
 #' ASCII files hold coordinates and values with 17 significant digits and
 #' binary files hold the doubles themselves, so that they read back as the
-#' same numbers. Binary files hold missing values as NaN; an ASCII VTK file
-#' cannot, and is refused for them. The extension (`.msh`, `.vtk`) is added
-#' when `file` lacks it.
+#' same numbers. Binary files hold missing values as NaN; ASCII VTK files
+#' cannot, and are refused for them. The extension (`.msh`, `.vtk`, `.vtu`)
+#' is added when `file` lacks it.
 #'
 #' @param mesh A `vora_mesh`.
 #' @param file Path of the file, or for "triangle" the path without extension
 #'   (an extension `.node`, `.ele` or `.poly` given is dropped).
-#' @param format One of "triangle", "gmsh", "vtk".
+#' @param format One of "triangle", "gmsh", "vtk", "vtu".
 #' @param domain Which triangles (see [vora_tables()]); by default those
 #'   `vora_tables()` reads by default.
 #' @param binary Write a binary file (gmsh and VTK); by default binary for
-#'   VTK and ASCII for gmsh.
+#'   VTK's formats and ASCII for gmsh.
 #' @param attributes Names of the attributes to write; by default all.
 #' @param na_value For "triangle", a number written in place of missing and
 #'   infinite attribute values, or `NULL` to refuse them.
@@ -56,11 +58,11 @@
 #' base <- tempfile()
 #' vora_write(m, base, "triangle")
 #' @export
-vora_write <- function(mesh, file, format = c("triangle", "gmsh", "vtk"), domain = NULL,
-                       binary = format == "vtk", attributes = NULL, na_value = NULL,
+vora_write <- function(mesh, file, format = c("triangle", "gmsh", "vtk", "vtu"), domain = NULL,
+                       binary = format %in% c("vtk", "vtu"), attributes = NULL, na_value = NULL,
                        elements = c("p1", "p2")) {
-  format <- match.arg(format)
-  elements <- match.arg(elements)
+  format <- one_of(format)
+  elements <- one_of(elements)
   if (elements == "p2" && format == "triangle") {
     arg_error("elements", "\"p2\" is written to gmsh and vtk files only")
   }
@@ -86,7 +88,8 @@ vora_write <- function(mesh, file, format = c("triangle", "gmsh", "vtk"), domain
                 triangle = write_triangle(mesh, tb, attributes, na_value,
                                           sub("\\.(node|ele|poly)$", "", file)),
                 gmsh = write_gmsh(tb, attributes, with_extension(file, "msh"), binary),
-                vtk = write_vtk(tb, attributes, with_extension(file, "vtk"), binary))
+                vtk = write_vtk(tb, attributes, with_extension(file, "vtk"), binary),
+                vtu = write_vtu(tb, attributes, with_extension(file, "vtu"), binary))
   invisible(out)
 }
 
@@ -94,13 +97,13 @@ with_extension <- function(file, ext) {
   if (endsWith(tolower(file), paste0(".", ext))) file else paste0(file, ".", ext)
 }
 
-# Numbers as text that reads back as the same doubles; NaN and infinities in
-# the words C's strtod() reads.
-num17 <- function(x) {
-  s <- sprintf("%.17g", x)
-  odd <- which(!is.finite(x))
-  s[odd] <- ifelse(is.na(x[odd]), "nan", ifelse(x[odd] > 0, "inf", "-inf"))
-  s
+# The rows of a table of numbers as text, in chunks of whole lines: integer
+# and double columns, each of one value or of the table's length, fields
+# separated by blanks, doubles with 17 significant digits so that they read
+# back as the same numbers, NaN and infinities in the words C's strtod()
+# reads ("nan", "inf", "-inf"). A chunk holds about `chunk_bytes` or less.
+text_rows <- function(..., chunk_bytes = 2^24) {
+  .Call(`_vorabel_vora_text_rows_cpp`, list(...), as.double(chunk_bytes))
 }
 
 write_lines <- function(lines, file) {
@@ -146,19 +149,16 @@ write_triangle <- function(mesh, tb, attrs, na_value, base) {
   marker <- integer(n)
   marker[c(edges$v0[edges$boundary], edges$v1[edges$boundary])] <- 1L
   node <- c(sprintf("%d 2 %d 1", n, length(attrs)),
-            if (n) do.call(sprintf, c(list(paste(c("%d %s %s", rep("%s", length(cols)), "%d"),
-                                                 collapse = " "),
-                                           seq_len(n), num17(v$x), num17(v$y)),
-                                      lapply(cols, num17), list(marker))))
+            do.call(text_rows, c(list(seq_len(n), as.double(v$x), as.double(v$y)),
+                                 lapply(unname(cols), as.double), list(marker))))
   nt <- nrow(tri)
-  ele <- c(sprintf("%d 3 0", nt),
-           if (nt) sprintf("%d %d %d %d", seq_len(nt), tri[, 1], tri[, 2], tri[, 3]))
+  ele <- c(sprintf("%d 3 0", nt), text_rows(seq_len(nt), tri[, 1], tri[, 2], tri[, 3]))
   holes <- hole_points(mesh, tb, edges)
   ns <- nrow(edges)
   nh <- length(holes$x)
   poly <- c("0 2 0 1", sprintf("%d 1", ns),
-            if (ns) sprintf("%d %d %d %d", seq_len(ns), edges$v0, edges$v1, edges$mark),
-            nh, if (nh) sprintf("%d %s %s", seq_len(nh), num17(holes$x), num17(holes$y)))
+            text_rows(seq_len(ns), edges$v0, edges$v1, edges$mark),
+            nh, text_rows(seq_len(nh), as.double(holes$x), as.double(holes$y)))
   files <- paste0(base, c(".node", ".ele", ".poly"))
   write_lines(node, files[1])
   write_lines(ele, files[2])

@@ -43,7 +43,7 @@ write_gmsh <- function(tb, attrs, file, binary) {
                                                     function(a) as.double(v[[a]])))
   node_block <- function(name, x) {
     ids <- seq_len(nv)
-    body <- if (binary) record_bytes(list(ids, x), "little") else sprintf("%d %s", ids, num17(x))
+    body <- if (binary) record_bytes(list(ids, x), "little") else text_rows(ids, x)
     list(c("$NodeData", "1", sprintf("\"%s\"", name), "1", "0", "3", "0", "1", nv), body,
          "$EndNodeData")
   }
@@ -64,11 +64,9 @@ write_gmsh <- function(tb, attrs, file, binary) {
     if (is.null(elements)) elements <- raw()
     head <- list("$MeshFormat", "2.2 1 8", record_bytes(list(1L), "little"))
   } else {
-    nodes <- if (nv) sprintf("%d %s %s 0", seq_len(nv), num17(v$x), num17(v$y))
-    elements <- c(if (nt) do.call(paste, c(list(seq_len(nt), tri_type, 2L, phys, geo),
-                                           corners)),
-                  if (ns) sprintf("%d 1 2 %d %d %d %d", nt + seq_len(ns), seg_tag, seg_tag,
-                                  s$v0, s$v1))
+    nodes <- text_rows(seq_len(nv), as.double(v$x), as.double(v$y), 0L)
+    elements <- c(do.call(text_rows, c(list(seq_len(nt), tri_type, 2L, phys, geo), corners)),
+                  text_rows(nt + seq_len(ns), 1L, 2L, seg_tag, seg_tag, s$v0, s$v1))
     head <- list("$MeshFormat", "2.2 0 8")
   }
   pieces <- c(head, list("$EndMeshFormat", "$Nodes", nv, nodes, "$EndNodes",
@@ -81,26 +79,25 @@ write_gmsh <- function(tb, attrs, file, binary) {
   write_pieces(pieces, file)
 }
 
-# A legacy VTK unstructured grid. Binary files hold big-endian numbers, where
-# NaN is a value; ASCII files hold finite numbers only.
-write_vtk <- function(tb, attrs, file, binary) {
+# The data arrays of a VTK file: the vertices' id, origin and attributes
+# (named `names`) as point data, the triangles' depths and region as cell
+# data. Binary files hold NaN where a value is missing; text files hold
+# finite numbers only, and are refused for others.
+vtk_arrays <- function(tb, attrs, names, binary, format) {
   v <- tb$vertices
   tr <- tb$triangles
-  nv <- nrow(v); nt <- nrow(tr)
-  # VTK names hold no blanks.
-  safe <- gsub("[^A-Za-z0-9_.-]", "_", attrs)
   # Midpoint nodes of 6-node triangles have neither: -1.
   no_na <- function(x) replace(x, is.na(x), -1L)
   point_data <- c(list(id = no_na(v$id), origin = no_na(origin_codes(v$origin))),
-                  stats::setNames(lapply(attrs, function(a) as.double(v[[a]])), safe))
+                  stats::setNames(lapply(attrs, function(a) as.double(v[[a]])), names))
   cell_data <- list(depth = tr$depth, depth_distinct = tr$depth_distinct)
   if (!is.null(tr$region)) cell_data$region <- as.double(tr$region)
   if (!binary) {
     for (nm in names(point_data)) {
       if (!is.integer(point_data[[nm]]) && !all(is.finite(point_data[[nm]]))) {
         vora_stop(sprintf(paste("attribute `%s` has missing or infinite values, which ASCII",
-                                "VTK files cannot hold; write a binary file (`binary = TRUE`)"),
-                          nm))
+                                "%s files cannot hold; write a binary file (`binary = TRUE`)"),
+                          nm, format))
       }
     }
     # An ASCII file marks a triangle in no input polygon by -1.
@@ -108,38 +105,49 @@ write_vtk <- function(tb, attrs, file, binary) {
       cell_data$region <- ifelse(is.na(tr$region), -1L, as.integer(tr$region))
     }
   }
-  values <- function(x, per_line = 1L) {
-    if (binary) return(writeBin(x, raw(), size = if (is.integer(x)) 4L else 8L,
-                                endian = "big"))
-    if (!length(x)) return(character())
-    fmt <- if (is.integer(x)) "%d" else "%s"
-    if (!is.integer(x)) x <- num17(x)
-    cols <- lapply(seq_len(per_line), function(k) x[seq(k, length(x), per_line)])
-    do.call(sprintf, c(list(paste(rep(fmt, per_line), collapse = " ")), cols))
+  list(point = point_data, cell = cell_data)
+}
+
+# The corners of the triangles from 0, as VTK numbers points: 6-node
+# triangles (VTK type 22) list the midpoints of the edges 0-1, 1-2, 2-0 after
+# the corners (type 5).
+vtk_corners <- function(tr) {
+  cols <- if (is.null(tr$m01)) c("v0", "v1", "v2") else c("v0", "v1", "v2", "m01", "m12", "m20")
+  lapply(unname(as.list(tr[cols])), function(i) i - 1L)
+}
+
+# A legacy VTK unstructured grid. Binary files hold big-endian numbers, where
+# NaN is a value; ASCII files hold finite numbers only.
+write_vtk <- function(tb, attrs, file, binary) {
+  v <- tb$vertices
+  tr <- tb$triangles
+  nv <- nrow(v); nt <- nrow(tr)
+  # VTK names hold no blanks.
+  data <- vtk_arrays(tb, attrs, gsub("[^A-Za-z0-9_.-]", "_", attrs), binary, "VTK")
+  # The values of an array, its columns given as vectors: text rows, or the
+  # records' bytes.
+  values <- function(...) {
+    if (!binary) return(text_rows(...))
+    if (any(lengths(list(...)) == 0L)) return(raw())
+    x <- as.vector(rbind(...))
+    writeBin(x, raw(), size = if (is.integer(x)) 4L else 8L, endian = "big")
   }
   type <- function(x) if (is.integer(x)) "int" else "double"
   scalars <- function(data) unlist(lapply(names(data), function(nm) {
     list(sprintf("SCALARS %s %s 1", nm, type(data[[nm]])), "LOOKUP_TABLE default",
          values(data[[nm]]))
   }), recursive = FALSE)
-  xyz <- as.vector(rbind(as.double(v$x), as.double(v$y), 0))
-  # 6-node triangles (type 22) list the midpoints of the edges 0-1, 1-2, 2-0
-  # after the corners.
-  p2 <- !is.null(tr$m01)
-  k <- if (p2) 6L else 3L
-  cells <- if (p2) {
-    as.vector(rbind(6L, tr$v0 - 1L, tr$v1 - 1L, tr$v2 - 1L, tr$m01 - 1L, tr$m12 - 1L,
-                    tr$m20 - 1L))
-  } else {
-    as.vector(rbind(3L, tr$v0 - 1L, tr$v1 - 1L, tr$v2 - 1L))
-  }
+  corners <- vtk_corners(tr)
+  k <- length(corners)
   pieces <- c(list("# vtk DataFile Version 3.0", "vorabel mesh",
                    if (binary) "BINARY" else "ASCII", "DATASET UNSTRUCTURED_GRID",
-                   sprintf("POINTS %d double", nv), values(xyz, 3L),
-                   sprintf("CELLS %d %d", nt, (k + 1L) * nt), values(cells, k + 1L),
-                   sprintf("CELL_TYPES %d", nt), values(rep(if (p2) 22L else 5L, nt))),
-              if (nt) c(list(sprintf("CELL_DATA %d", nt)), scalars(cell_data)),
-              if (nv) c(list(sprintf("POINT_DATA %d", nv)), scalars(point_data)))
+                   sprintf("POINTS %d double", nv),
+                   values(as.double(v$x), as.double(v$y), 0),
+                   sprintf("CELLS %d %d", nt, (k + 1L) * nt),
+                   do.call(values, c(k, corners)),
+                   sprintf("CELL_TYPES %d", nt), values(rep(if (k == 6L) 22L else 5L, nt))),
+              if (nt) c(list(sprintf("CELL_DATA %d", nt)), scalars(data$cell)),
+              if (nv) c(list(sprintf("POINT_DATA %d", nv)), scalars(data$point)))
   write_pieces(pieces, file)
 }
 

@@ -39,7 +39,7 @@
 #' @export
 vora_merge_points <- function(x, y = NULL, cutoff, values = NULL,
                               summarise = c("mean", "first")) {
-  summarise <- match.arg(summarise)
+  summarise <- one_of(summarise)
   p <- point_coords(x, y)
   n <- length(p$x)
   if (length(p$y) != n) arg_error("y", "must have the length of `x`")

@@ -252,10 +252,8 @@ note_lacking <- function(mesh, brought_na, note = NULL) {
 # Vertices lacking some attribute value: their count, the total and the
 # attributes concerned.
 lacking_values <- function(mesh) {
-  names <- vora_attribute_names(mesh)
-  v <- vora_vertices(mesh)
-  miss <- is.na(as.matrix(v[names]))
-  list(n = sum(rowSums(miss) > 0), total = nrow(v), names = names[colSums(miss) > 0])
+  lack <- .Call(`_vorabel_vora_lacking_cpp`, mesh)
+  list(n = lack$n, total = lack$total, names = vora_attribute_names(mesh)[lack$attributes])
 }
 
 # An edit after a refinement: the refinement's figures then describe the
@@ -467,10 +465,26 @@ summary.vora_mesh <- function(object, ...) {
 # triangles lie below the angle the last refinement asked for (NA before any).
 quality_summary <- function(mesh) cached(mesh, "quality_summary", summarise_quality(mesh))
 
+# Measured natively without the quality table where it can be; the table
+# gives the same figures.
 summarise_quality <- function(mesh) {
-  q <- vora_quality(mesh)
-  if (!nrow(q)) return(NULL)
   asked <- attr(mesh, "vora_min_angle", exact = TRUE)
+  d <- domain_numbering(mesh, mesh_domain(mesh))
+  s <- .Call(`_vorabel_vora_quality_summary_cpp`, mesh, d$code, d$rows,
+             if (is.null(asked)) NA_real_ else as.double(asked))
+  # An empty domain or a measure that is no number: as the table says.
+  if (is.null(s)) return(quality_figures(vora_quality(mesh), asked))
+  quantiles <- rbind(min_angle = s$min_angle, area = s$area)
+  colnames(quantiles) <- quartile_names
+  list(quantiles = quantiles, min_angle = if (is.null(asked)) NA_real_ else asked,
+       below = if (is.null(asked)) NA_integer_ else s$below, triangles = s$triangles)
+}
+
+quartile_names <- c("0%", "25%", "50%", "75%", "100%")
+
+# The summary figures of a quality table.
+quality_figures <- function(q, asked) {
+  if (!nrow(q)) return(NULL)
   list(quantiles = rbind(min_angle = stats::quantile(q$min_angle),
                          area = stats::quantile(q$area)),
        min_angle = if (is.null(asked)) NA_real_ else asked,

@@ -78,7 +78,7 @@
 #' vora_tables(m)
 #' @export
 vora_tables <- function(mesh, domain = NULL, elements = c("p1", "p2")) {
-  elements <- match.arg(elements)
+  elements <- one_of(elements)
   if (elements == "p2") {
     return(p2_tables(vora_tables(mesh, domain), vora_attribute_names(mesh)))
   }
@@ -100,22 +100,27 @@ domain_view <- function(mesh, domain) {
     } else {
       # The tables of every triangle, shared with the vertex readers.
       tb <- raw_tables(mesh)
-      d <- domain_rows(mesh, tb, domain)
+      d <- domain_rows(mesh, domain)
       if (!is.null(d$features)) {
         tb$triangles$region <- d$features$first
         tb$triangles$regions <- d$features$all
       }
       if (attrs) tb$triangles$region_attribute <- region_attributes(mesh)
-      tb$triangles <- tb$triangles[d$keep, , drop = FALSE]
-      rownames(tb$triangles) <- NULL
-      rows <- integer()
-      if (!all(d$keep)) {
-        rows <- rep(NA_integer_, length(d$keep))
-        rows[d$keep] <- seq_len(sum(d$keep))
-      }
-      list(tables = tb, code = 0L, rows = rows)
+      tb$triangles <- kept_rows(tb$triangles, d$keep)
+      list(tables = tb, code = 0L, rows = row_renumbering(d$keep))
     }
   })
+}
+
+# The rows of a data frame where `keep` is TRUE, renumbered from 1: the
+# columns are taken one by one, as `[.data.frame` would take them after
+# checking row names that a table from the mesh never repeats.
+kept_rows <- function(df, keep) {
+  if (all(keep)) return(df)
+  out <- lapply(df, `[`, keep)
+  attributes(out) <- list(names = names(df), class = "data.frame",
+                          row.names = .set_row_names(sum(keep)))
+  out
 }
 
 # The selection code and row renumbering of a domain (see domain_view()),
@@ -125,8 +130,20 @@ domain_numbering <- function(mesh, domain) {
   if (domain %in% names(domain_codes) && !has_features(mesh)) {
     return(list(code = domain_codes[[domain]], rows = integer()))
   }
+  if (domain %in% c("holes", "features")) {
+    return(list(code = 0L, rows = row_renumbering(domain_rows(mesh, domain)$keep)))
+  }
   v <- domain_view(mesh, domain)
   list(code = v$code, rows = v$rows)
+}
+
+# The new row of every row that `keep` keeps, NA for the others; empty when
+# all are kept.
+row_renumbering <- function(keep) {
+  if (all(keep)) return(integer())
+  rows <- rep(NA_integer_, length(keep))
+  rows[keep] <- seq_len(sum(keep))
+  rows
 }
 
 #' @rdname vora_tables
@@ -348,10 +365,10 @@ plot_arguments <- function(dots) {
 # Colours of values from a palette and, where the values vary, a legend of
 # at least six labelled classes; values equal up to rounding take one colour.
 fill_shades <- function(val, pal) {
-  rng <- range(val, na.rm = TRUE, finite = TRUE)
-  if (!all(is.finite(rng))) {
+  if (!any(is.finite(val))) {
     return(list(col = rep(NA_character_, length(val)), legend = NULL))
   }
+  rng <- range(val, na.rm = TRUE, finite = TRUE)
   flat <- diff(rng) <= 64 * .Machine$double.eps * max(abs(rng))
   mid <- pal[(length(pal) + 1) %/% 2]
   if (flat) {

@@ -78,7 +78,7 @@ quality_of <- function(tb) {
 #' @export
 hist.vora_quality <- function(x, angle = c("min_angle", "max_angle"), breaks = seq(0, 180, 2.5),
                               main = NULL, xlab = "degrees", ...) {
-  angle <- match.arg(angle)
+  angle <- one_of(angle)
   if (is.null(main)) main <- if (angle == "min_angle") "Smallest angles" else "Largest angles"
   graphics::hist(x[[angle]], breaks = breaks, main = main, xlab = xlab, ...)
 }

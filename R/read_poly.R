@@ -2,31 +2,14 @@
 
 # The records of a Triangle file: its lines without comments and blank lines,
 # with their line numbers and field counts. `num` holds every field as a
-# number, `bad` marks the fields that are none, `first` the position of each
-# record's first field. Files of numbers only are read by scan(), and their
-# lines only to quote one in a message; others are split line by line, to
-# tell where a field is not a number.
+# number (as C's strtod() reads it, which Triangle uses), `bad` marks the
+# fields that are none, `first` the position of each record's first field.
+# The lines are read only to quote one in a message.
 poly_source <- function(file) {
-  n_all <- utils::count.fields(file, sep = "", quote = "", comment.char = "#",
-                               blank.lines.skip = FALSE)
-  keep <- which(n_all > 0)
-  n_tok <- n_all[keep]
-  num <- tryCatch(scan(file, quiet = TRUE, quote = "", comment.char = "#"),
-                  error = function(e) NULL)
-  lines <- NULL
-  if (!is.null(num) && length(num) == sum(n_tok)) {
-    bad <- is.na(num) & !is.nan(num)
-  } else {
-    lines <- readLines(file, warn = FALSE)
-    text <- sub("^[[:space:]]+", "", sub("#.*$", "", lines[keep]))
-    tok <- strsplit(text, "[[:space:]]+")
-    n_tok <- lengths(tok)
-    fields <- unlist(tok)
-    num <- suppressWarnings(as.numeric(fields))
-    bad <- is.na(num) & !tolower(fields) %in% c("nan", "-nan", "+nan")
-  }
-  list(file = basename(file), path = file, lines = lines, line = keep, n_tok = n_tok,
-       num = num, bad = bad, first = cumsum(c(1L, n_tok))[seq_along(keep)])
+  bytes <- readBin(file, "raw", file.size(file))
+  f <- .Call(`_vorabel_vora_text_fields_cpp`, bytes)
+  list(file = basename(file), path = file, line = f$line, n_tok = f$count,
+       num = f$value, bad = f$bad, first = cumsum(c(1L, f$count))[seq_along(f$line)])
 }
 
 poly_error <- function(src, line, ...) {
@@ -67,7 +50,7 @@ poly_rows <- function(src, at, n, need, noun, layout) {
 }
 
 record_text <- function(src, i) {
-  lines <- if (is.null(src$lines)) readLines(src$path, warn = FALSE) else src$lines
+  lines <- readLines(src$path, warn = FALSE)
   trimws(sub("#.*$", "", lines[src$line[i]]))
 }
 

@@ -75,6 +75,15 @@
 #'     where no point lies), as Triangle's `-A` does.
 #'
 #'   The bound of a region applies beside `max_area`, `size` and `max_edge`.
+#' @param keep_segments Constrained edges that refinement never splits, so
+#'   that no Steiner point lands on them (Triangle's `-Y`): `TRUE` for every
+#'   constrained edge, "boundary" for those between the domain and the rest
+#'   of the plane, or ids of input segments (rows of
+#'   [vora_input_segments()]); `NULL` (the default) or `FALSE` for none. A
+#'   triangle whose circumcentre would encroach a kept edge (lie within the
+#'   circle on it as a diameter) is not split: the angle and size bounds are
+#'   then not guaranteed next to kept edges, and such triangles stay counted
+#'   as `bad` in `vora_counts()$unrefined`.
 #' @return The number of inserted vertices, invisibly.
 #' @examples
 #' m <- vora_mesh()
@@ -84,7 +93,7 @@
 #' @export
 vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size = NULL,
                         holes = NULL, domain = NULL, steps = Inf, progress = interactive(),
-                        max_edge = Inf, region_max_area = NULL) {
+                        max_edge = Inf, region_max_area = NULL, keep_segments = NULL) {
   check_mesh(mesh)
   domain <- if (is.null(domain)) refine_default_domain(mesh) else check_domain_word(domain[1])
   if (domain == "features" && !has_features(mesh)) {
@@ -109,6 +118,7 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
   scalar_number(max_edge, "max_edge")
   if (max_edge <= 0) arg_error("max_edge", "must be positive (Inf for no bound)")
   regions <- region_bounds(mesh, region_max_area)
+  keep <- kept_segments(mesh, keep_segments)
   grid <- list(x = double(), y = double(), z = double())
   fn <- NULL
   if (is.function(size)) {
@@ -148,11 +158,11 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
       attr(mesh, "vora_min_angle") <- min_angle
       attr(mesh, "vora_edited") <- NULL
     })
-    n <- with_size_messages(if (is.finite(max_edge) || length(regions$x)) {
+    n <- with_size_messages(if (is.finite(max_edge) || length(regions$x) || keep$mode > 0) {
       .Call(`_vorabel_vora_refine_sized_cpp`, mesh, as.double(min_angle), as.double(area),
             as.double(min_edge), fn, grid$x, grid$y, grid$z, code, engine_seeds$x,
             engine_seeds$y, budget, if (is.finite(max_edge)) max_edge else -1, regions$x,
-            regions$y, regions$area, regions$edge)
+            regions$y, regions$area, regions$edge, keep$mode, keep$ids)
     } else {
       .Call(`_vorabel_vora_refine_cpp`, mesh, as.double(min_angle), as.double(area),
             as.double(min_edge), fn, grid$x, grid$y, grid$z, code, engine_seeds$x,
@@ -167,6 +177,22 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
     area_prior(mesh, domain, max_area)
   }
   with_progress(mesh, function() run(as.double(steps)), show = isTRUE(progress), prior = prior)
+}
+
+# The constrained edges a refinement keeps whole, as the engine reads them:
+# mode 0 none, 1 all, 2 those on the domain's boundary, 3 those of input
+# segments `ids`.
+kept_segments <- function(mesh, keep) {
+  if (is.null(keep) || isFALSE(keep)) return(list(mode = 0L, ids = integer()))
+  if (isTRUE(keep)) return(list(mode = 1L, ids = integer()))
+  if (identical(keep, "boundary")) return(list(mode = 2L, ids = integer()))
+  n <- nrow(vora_input_segments(mesh))
+  if (!is.numeric(keep) || anyNA(keep) || any(keep != round(keep)) || any(keep < 1) ||
+        any(keep > n)) {
+    arg_error("keep_segments", sprintf(paste(
+      "must be TRUE, \"boundary\" or ids of input segments (whole numbers from 1 to %d)"), n))
+  }
+  list(mode = 3L, ids = as.integer(keep))
 }
 
 # The domain a refinement takes when none is given: the union of sf polygon
@@ -369,6 +395,8 @@ with_progress <- function(mesh, run, continue = FALSE, show = TRUE, fn = "vora_r
   prev <- if (continue) attr(mesh, "vora_progress_run", exact = TRUE)
   attr(mesh, "vora_progress_run") <- NULL
   offset <- if (is.null(prev)) 0 else prev$done
+  # A continued run expects what its earlier part's estimate left.
+  if (!is.null(prev)) prior <- max(0, prev$total - prev$done)
   est <- progress_estimate(offset, prev$total, prior = prior)
   bar <- NULL
   if (show && requireNamespace("cli", quietly = TRUE)) {
@@ -466,8 +494,14 @@ progress_estimate <- function(offset, total = NULL, clock = seconds_since(Sys.ti
     last$shown
   }
   # The total of a run its budget ended, `inserted` vertices and `bad` faces
-  # still waiting.
-  final <- function(inserted, bad) offset + inserted + max(1, bad * last$factor)
+  # still waiting: the last estimate the bar showed, else the expected total,
+  # else the queue's work; the queue's length alone says little of the work
+  # left while it grows.
+  final <- function(inserted, bad) {
+    guess <- if (!is.na(last$shown)) last$shown else if (!is.null(prior)) offset + prior else
+      offset + inserted + bad * last$factor
+    ceiling(max(guess, offset + inserted + 1))
+  }
   list(update = update, final = final)
 }
 

@@ -26,7 +26,7 @@ region_bounds <- function(mesh, region_max_area) {
   bound <- in_mesh_units(mesh, region_max_area, "region_max_area", 2)
   bound <- ifelse(is.na(bound) | bound <= 0, NA_real_, as.double(bound))
   tb <- raw_tables(mesh)
-  f <- triangle_features(mesh, tb)
+  f <- triangle_features(mesh)
   ids <- unique(f$region[f$region > 0L])
   per <- vapply(ids, function(r) {
     h <- f$all[[match(r, f$region)]]

@@ -30,7 +30,7 @@
 #' @export
 vora_smooth <- function(mesh, method = c("lloyd", "odt"), sweeps = 10, seconds = Inf) {
   check_mesh(mesh)
-  method <- match.arg(method)
+  method <- one_of(method)
   if (!is.numeric(sweeps) || length(sweeps) != 1 || is.na(sweeps) || sweeps < 0) {
     arg_error("sweeps", "must be a number, 0 or more")
   }

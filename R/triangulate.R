@@ -38,7 +38,7 @@
 #' @param ... Further arguments of [vora_refine()]: `min_edge`, `domain`
 #'   (by default "features" for sf polygons, "evenodd" for rings, "nonzero"
 #'   with `offset`), `steps`, `progress` (by default `FALSE`),
-#'   `region_max_area`.
+#'   `region_max_area`, `keep_segments`.
 #' @return The refined `vora_mesh`.
 #' @examples
 #' m <- vora_triangulate(cbind(c(0, 4, 4, 0), c(0, 0, 3, 3)), max_area = 0.5)

@@ -26,6 +26,18 @@ arg_error <- function(arg, ...) {
   stop(user_function(), "(): `", arg, "` ", ..., call. = FALSE)
 }
 
+# match.arg() for the package's functions: the argument `arg` of the calling
+# function, one of the choices its default lists (the first when left at the
+# default, a unique prefix standing for its choice); refused otherwise by
+# name, in the words of the other argument errors.
+one_of <- function(arg) {
+  name <- deparse(substitute(arg))
+  choices <- eval(formals(sys.function(sys.parent()))[[name]], parent.frame())
+  tryCatch(match.arg(arg, choices), error = function(e) {
+    arg_error(name, "must be one of ", paste0("\"", choices, "\"", collapse = ", "))
+  })
+}
+
 # Refuses to go on without an optional package, saying how to install it.
 need_package <- function(pkg) {
   if (!requireNamespace(pkg, quietly = TRUE)) {

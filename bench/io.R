@@ -1,6 +1,9 @@
 # Writing and reading files: every writer and vora_read_poly() on a refined
 # square of about 1e5 vertices with one attribute. Best of three calls each.
-# Run: R_LIBS=.lib Rscript bench/io.R
+# Run: R_LIBS=.lib Rscript bench/io.R. To compare two builds, install each
+# into a library of its own and run them in turn:
+#   farm-bench -n 3 --vs "sh -c 'exec env R_LIBS=OLD Rscript bench/io.R >>old.txt'" -- \
+#     sh -c "exec env R_LIBS=NEW Rscript bench/io.R >>new.txt"
 library(vorabel)
 
 m <- vora_mesh("z")
@@ -17,5 +20,7 @@ cases <- list(
   "gmsh binary" = function() vora_write(m, paste0(base, "b"), "gmsh", binary = TRUE),
   "VTK ASCII" = function() vora_write(m, paste0(base, "a"), "vtk", binary = FALSE),
   "VTK binary" = function() vora_write(m, base, "vtk"),
+  "VTK XML ASCII" = function() vora_write(m, paste0(base, "a"), "vtu", binary = FALSE),
+  "VTK XML binary" = function() vora_write(m, base, "vtu"),
   "vora_read_poly" = function() vora_read_poly(paste0(base, ".poly")))
 for (nm in names(cases)) cat(sprintf("%-32s %6.3f s\n", nm, best(cases[[nm]])))

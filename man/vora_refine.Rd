@@ -97,6 +97,16 @@ where no point lies), as Triangle's \code{-A} does.
 }
 
 The bound of a region applies beside \code{max_area}, \code{size} and \code{max_edge}.}
+
+\item{keep_segments}{Constrained edges that refinement never splits, so
+that no Steiner point lands on them (Triangle's \code{-Y}): \code{TRUE} for every
+constrained edge, "boundary" for those between the domain and the rest
+of the plane, or ids of input segments (rows of
+\code{\link[=vora_input_segments]{vora_input_segments()}}); \code{NULL} (the default) or \code{FALSE} for none. A
+triangle whose circumcentre would encroach a kept edge (lie within the
+circle on it as a diameter) is not split: the angle and size bounds are
+then not guaranteed next to kept edges, and such triangles stay counted
+as \code{bad} in \code{vora_counts()$unrefined}.}
 }
 \value{
 The number of inserted vertices, invisibly.
@@ -106,7 +116,8 @@ Inserts Steiner points by Delaunay refinement until every triangle of the
 domain has its smallest angle at least \code{min_angle} and its area within the
 bound, or until \code{steps} points were inserted. Steiner vertices get
 attributes interpolated linearly from the mesh as it was before the run.
-
+}
+\details{
 Input features inside the domain closer than a millionth of its extent
 (two points, or a point and a segment) must be resolved with points about
 that far apart, far more than the area bound implies: the run then warns

@@ -61,7 +61,7 @@ refused.}
 \item{...}{Further arguments of \code{\link[=vora_refine]{vora_refine()}}: \code{min_edge}, \code{domain}
 (by default "features" for sf polygons, "evenodd" for rings, "nonzero"
 with \code{offset}), \code{steps}, \code{progress} (by default \code{FALSE}),
-\code{region_max_area}.}
+\code{region_max_area}, \code{keep_segments}.}
 
 \item{max_edge}{Bound on the length of every edge, as in \code{\link[=vora_refine]{vora_refine()}};
 with \code{offset}, a pair: the bound inside the domain and the bound in the

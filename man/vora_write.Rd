@@ -7,9 +7,9 @@
 vora_write(
   mesh,
   file,
-  format = c("triangle", "gmsh", "vtk"),
+  format = c("triangle", "gmsh", "vtk", "vtu"),
   domain = NULL,
-  binary = format == "vtk",
+  binary = format \%in\% c("vtk", "vtu"),
   attributes = NULL,
   na_value = NULL,
   elements = c("p1", "p2")
@@ -21,13 +21,13 @@ vora_write(
 \item{file}{Path of the file, or for "triangle" the path without extension
 (an extension \code{.node}, \code{.ele} or \code{.poly} given is dropped).}
 
-\item{format}{One of "triangle", "gmsh", "vtk".}
+\item{format}{One of "triangle", "gmsh", "vtk", "vtu".}
 
 \item{domain}{Which triangles (see \code{\link[=vora_tables]{vora_tables()}}); by default those
 \code{vora_tables()} reads by default.}
 
 \item{binary}{Write a binary file (gmsh and VTK); by default binary for
-VTK and ASCII for gmsh.}
+VTK's formats and ASCII for gmsh.}
 
 \item{attributes}{Names of the attributes to write; by default all.}
 
@@ -66,14 +66,16 @@ and attributes as node data.
 binary or ASCII: the vertices' \code{id}, \code{origin} (0 input, 1 crossing, 2
 steiner) and attributes as point data, the triangles' \code{depth},
 \code{depth_distinct} and \code{region} as cell data.
+\item "vtu": the same grid and data in VTK's XML format (\code{.vtu}), binary (the
+arrays' bytes appended raw after the XML) or ASCII.
 }
 }
 \details{
 ASCII files hold coordinates and values with 17 significant digits and
 binary files hold the doubles themselves, so that they read back as the
-same numbers. Binary files hold missing values as NaN; an ASCII VTK file
-cannot, and is refused for them. The extension (\code{.msh}, \code{.vtk}) is added
-when \code{file} lacks it.
+same numbers. Binary files hold missing values as NaN; ASCII VTK files
+cannot, and are refused for them. The extension (\code{.msh}, \code{.vtk}, \code{.vtu})
+is added when \code{file} lacks it.
 }
 \examples{
 m <- vora_mesh("z")

@@ -1,6 +1,7 @@
 // Library initialisation: the routine table and quiet CGAL failure handlers.
 #include "bindings/model_wrappers.h"
 #include "bindings/persist.h"
+#include "bindings/text_routines.h"
 #include "bindings/wrappers.h"
 
 #include <R_ext/Rdynload.h>
@@ -34,10 +35,10 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_tables_cpp", routine(&_vorabel_vora_tables_cpp), 2},
     // The package's own routines, after the twelve of the mesh library.
     {"_vorabel_vora_merge_points_cpp", routine(&_vorabel_vora_merge_points_cpp), 3},
-    {"_vorabel_vora_face_regions_cpp", routine(&_vorabel_vora_face_regions_cpp), 3},
+    {"_vorabel_vora_face_regions_cpp", routine(&_vorabel_vora_face_regions_cpp), 4},
     {"_vorabel_vora_engine_state_cpp", routine(&_vorabel_vora_engine_state_cpp), 2},
     {"_vorabel_vora_fem_cpp", routine(&_vorabel_vora_fem_cpp), 6},
-    {"_vorabel_vora_refine_sized_cpp", routine(&_vorabel_vora_refine_sized_cpp), 17},
+    {"_vorabel_vora_refine_sized_cpp", routine(&_vorabel_vora_refine_sized_cpp), 19},
     {"_vorabel_vora_conform_cpp", routine(&_vorabel_vora_conform_cpp), 2},
     {"_vorabel_vora_small_feature_cpp", routine(&_vorabel_vora_small_feature_cpp), 4},
     {"_vorabel_vora_smooth_cpp", routine(&_vorabel_vora_smooth_cpp), 4},
@@ -53,6 +54,12 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_interpolate_cpp", routine(&_vorabel_vora_interpolate_cpp), 6},
     {"_vorabel_vora_sf_features_cpp", routine(&_vorabel_vora_sf_features_cpp), 5},
     {"_vorabel_vora_quality_cpp", routine(&_vorabel_vora_quality_cpp), 3},
+    // Tables of numbers as text, for the file writers and readers.
+    {"_vorabel_vora_text_rows_cpp", routine(&_vorabel_vora_text_rows_cpp), 2},
+    {"_vorabel_vora_text_fields_cpp", routine(&_vorabel_vora_text_fields_cpp), 1},
+    {"_vorabel_vora_reader_cache_cpp", routine(&_vorabel_vora_reader_cache_cpp), 1},
+    {"_vorabel_vora_quality_summary_cpp", routine(&_vorabel_vora_quality_summary_cpp), 4},
+    {"_vorabel_vora_lacking_cpp", routine(&_vorabel_vora_lacking_cpp), 1},
     {nullptr, nullptr, 0}};
 
 }  // namespace

@@ -29,13 +29,6 @@ SEXP vora_merge_points_cpp(cpp11::doubles x, cpp11::doubles y, double cutoff) {
 
 namespace {
 
-cpp11::sexp double_column(const std::vector<double>& values) {
-  cpp11::sexp out =
-      cpp11::safe[Rf_allocVector](REALSXP, static_cast<R_xlen_t>(values.size()));
-  std::copy(values.begin(), values.end(), REAL(out));
-  return out;
-}
-
 // A sparse matrix as the list(p, i, x) of a dgCMatrix's slots.
 cpp11::sexp sparse_slots(const SparseColumns& m) {
   return make_named_list({{"p", integer_column(m.start)},
@@ -80,7 +73,8 @@ int vora_refine_sized_cpp(SEXP handle, double min_angle, double max_area, double
                           cpp11::doubles grid_z, int domain_mode, cpp11::doubles seed_x,
                           cpp11::doubles seed_y, double steps, double max_edge,
                           cpp11::doubles region_x, cpp11::doubles region_y,
-                          cpp11::doubles region_area, cpp11::doubles region_edge) {
+                          cpp11::doubles region_area, cpp11::doubles region_edge,
+                          int keep_segments, cpp11::integers kept_segments) {
   Mesh& mesh = resolve_handle(handle);
   EditScope edit(mesh);
   RefineRequest request =
@@ -94,6 +88,8 @@ int vora_refine_sized_cpp(SEXP handle, double min_angle, double max_area, double
     request.regions.push_back(
         RegionBound{region_x[k], region_y[k], region_area[k], e > 0 ? e * e : -1.0});
   }
+  request.keep_segments = keep_segments;
+  request.kept_segments.assign(kept_segments.begin(), kept_segments.end());
   InterruptScope interrupts(check_r_interrupt);
   return refine(mesh, std::move(request));
 }

@@ -18,7 +18,8 @@ int vora_refine_sized_cpp(SEXP handle, double min_angle, double max_area, double
                           cpp11::doubles grid_z, int domain_mode, cpp11::doubles seed_x,
                           cpp11::doubles seed_y, double steps, double max_edge,
                           cpp11::doubles region_x, cpp11::doubles region_y,
-                          cpp11::doubles region_area, cpp11::doubles region_edge);
+                          cpp11::doubles region_area, cpp11::doubles region_edge,
+                          int keep_segments, cpp11::integers kept_segments);
 
 // Makes the mesh conforming Delaunay, or conforming Gabriel with `gabriel`;
 // returns the number of vertices inserted.

@@ -32,8 +32,11 @@ SEXP _vorabel_vora_refine_sized_cpp(SEXP handle, SEXP min_angle, SEXP max_area,
                                     SEXP min_edge, SEXP size_fn, SEXP grid_x, SEXP grid_y,
                                     SEXP grid_z, SEXP domain_mode, SEXP seed_x,
                                     SEXP seed_y, SEXP steps, SEXP max_edge, SEXP region_x,
-                                    SEXP region_y, SEXP region_area, SEXP region_edge) {
+                                    SEXP region_y, SEXP region_area, SEXP region_edge,
+                                    SEXP keep_segments, SEXP kept_segments) {
   BEGIN_CPP11
+  cpp11::integers kept(kept_segments);
+  const int keep = cpp11::as_cpp<int>(keep_segments);
   cpp11::doubles re(region_edge);
   cpp11::doubles ra(region_area);
   cpp11::doubles ry(region_y);
@@ -51,7 +54,7 @@ SEXP _vorabel_vora_refine_sized_cpp(SEXP handle, SEXP min_angle, SEXP max_area,
   const double angle = cpp11::as_cpp<double>(min_angle);
   return cpp11::as_sexp(vora_refine_sized_cpp(handle, angle, area, edge, size_fn, gx, gy,
                                               gz, mode, sx, sy, budget, longest, rx, ry,
-                                              ra, re));
+                                              ra, re, keep, kept));
   END_CPP11
 }
 

@@ -12,5 +12,6 @@ SEXP _vorabel_vora_refine_sized_cpp(SEXP handle, SEXP min_angle, SEXP max_area,
                                     SEXP min_edge, SEXP size_fn, SEXP grid_x, SEXP grid_y,
                                     SEXP grid_z, SEXP domain_mode, SEXP seed_x,
                                     SEXP seed_y, SEXP steps, SEXP max_edge, SEXP region_x,
-                                    SEXP region_y, SEXP region_area, SEXP region_edge);
+                                    SEXP region_y, SEXP region_area, SEXP region_edge,
+                                    SEXP keep_segments, SEXP kept_segments);
 }

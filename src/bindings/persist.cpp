@@ -48,8 +48,9 @@ void* keeper_dataptr(SEXP, Rboolean) {
 
 const void* keeper_dataptr_or_null(SEXP x) { return keeper_dataptr(x, FALSE); }
 
+// A duplicate shares the handle and what readers keep for it.
 SEXP keeper_duplicate(SEXP x, Rboolean) {
-  return R_new_altrep(keeper_class, R_altrep_data1(x), R_NilValue);
+  return R_new_altrep(keeper_class, R_altrep_data1(x), R_altrep_data2(x));
 }
 
 // What R writes for a keeper: the mesh's state, its sizing function, the
@@ -120,6 +121,16 @@ SEXP vora_keeper_cpp(SEXP handle) {
   return cpp11::safe[R_new_altrep](keeper_class, handle, R_NilValue);
 }
 
+SEXP vora_reader_cache_cpp(SEXP handle) {
+  SEXP keeper = Rf_getAttrib(handle, cpp11::safe[Rf_install]("vora_keeper"));
+  if (ALTREP(keeper) == 0 || !R_altrep_inherits(keeper, keeper_class)) return R_NilValue;
+  if (R_altrep_data2(keeper) == R_NilValue) {
+    cpp11::sexp env(cpp11::safe[R_NewEnv](R_EmptyEnv, FALSE, 29));
+    R_set_altrep_data2(keeper, env);
+  }
+  return R_altrep_data2(keeper);
+}
+
 extern "C" {
 
 SEXP _vorabel_vora_save_cpp(SEXP handle) {
@@ -138,6 +149,12 @@ SEXP _vorabel_vora_load_cpp(SEXP state, SEXP size_fn) {
 SEXP _vorabel_vora_keeper_cpp(SEXP handle) {
   BEGIN_CPP11
   return vora_keeper_cpp(handle);
+  END_CPP11
+}
+
+SEXP _vorabel_vora_reader_cache_cpp(SEXP handle) {
+  BEGIN_CPP11
+  return vora_reader_cache_cpp(handle);
   END_CPP11
 }
 

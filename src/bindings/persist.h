@@ -19,9 +19,14 @@ SEXP vora_load_cpp(SEXP state, SEXP size_fn);
 // serializes as the mesh's state and which rebuilds the mesh behind the
 // restored handle when R reads it back.
 SEXP vora_keeper_cpp(SEXP handle);
+// The environment in which readers keep what they derive from the mesh: held
+// by the handle's keeper, which R does not write, so that it never travels
+// with the mesh; NULL for a handle without a keeper.
+SEXP vora_reader_cache_cpp(SEXP handle);
 
 extern "C" {
 SEXP _vorabel_vora_save_cpp(SEXP handle);
 SEXP _vorabel_vora_load_cpp(SEXP state, SEXP size_fn);
 SEXP _vorabel_vora_keeper_cpp(SEXP handle);
+SEXP _vorabel_vora_reader_cache_cpp(SEXP handle);
 }

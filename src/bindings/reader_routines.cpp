@@ -3,6 +3,7 @@
 
 #include "bindings/handle.h"
 #include "output/adjacency.h"
+#include "output/lacking.h"
 #include "output/locate.h"
 #include "output/quality.h"
 #include "output/sf_geometry.h"
@@ -55,6 +56,14 @@ SEXP vora_quality_cpp(SEXP handle, int which, cpp11::integers rows) {
   Mesh& mesh = resolve_handle(handle);
   return domain_quality(domain_index(mesh, which), row_map(rows));
 }
+
+SEXP vora_quality_summary_cpp(SEXP handle, int which, cpp11::integers rows,
+                              double asked) {
+  Mesh& mesh = resolve_handle(handle);
+  return domain_quality_summary(domain_index(mesh, which), row_map(rows), asked);
+}
+
+SEXP vora_lacking_cpp(SEXP handle) { return lacking_values(resolve_handle(handle)); }
 
 SEXP vora_sf_features_cpp(cpp11::doubles x, cpp11::doubles y, cpp11::integers a,
                           cpp11::integers b, cpp11::integers c) {

@@ -24,6 +24,10 @@ SEXP vora_neighbours_cpp(SEXP handle, int which, cpp11::integers rows, int verti
 // The shape measures of the triangles of the domain, rows as for the
 // neighbours.
 SEXP vora_quality_cpp(SEXP handle, int which, cpp11::integers rows);
+// The quality summary of the domain (see domain_quality_summary()).
+SEXP vora_quality_summary_cpp(SEXP handle, int which, cpp11::integers rows, double asked);
+// The vertices lacking attribute values.
+SEXP vora_lacking_cpp(SEXP handle);
 // The sf geometries of triangles (corner rows a, b, c) or edges (c empty).
 SEXP vora_sf_features_cpp(cpp11::doubles x, cpp11::doubles y, cpp11::integers a,
                           cpp11::integers b, cpp11::integers c);

@@ -131,10 +131,11 @@ SEXP vora_tables_cpp(SEXP handle, int which) {
   return mesh_tables(resolve_handle(handle), which);
 }
 
-SEXP vora_face_regions_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y) {
+SEXP vora_face_regions_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y, int probes) {
   Mesh& mesh = resolve_handle(handle);
   return region_table(mesh, doubles_of(x), doubles_of(y),
-                      static_cast<std::size_t>(std::min(x.size(), y.size())));
+                      static_cast<std::size_t>(std::min(x.size(), y.size())),
+                      probes != 0);
 }
 
 SEXP vora_engine_state_cpp(SEXP handle, int bounds) {

@@ -34,7 +34,7 @@ int vora_step_cpp(SEXP handle, int steps);
 SEXP vora_tables_cpp(SEXP handle, int which);
 
 // The regions between constraints of the faces the tables show and of points.
-SEXP vora_face_regions_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y);
+SEXP vora_face_regions_cpp(SEXP handle, cpp11::doubles x, cpp11::doubles y, int probes);
 // What the whole-mesh checker reads beyond the tables: every face with its
 // domain mark, the hull constraints, the stored domain rule and criteria.
 SEXP vora_engine_state_cpp(SEXP handle, int bounds);

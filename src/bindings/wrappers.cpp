@@ -122,11 +122,12 @@ SEXP _vorabel_vora_tables_cpp(SEXP handle, SEXP which) {
   END_CPP11
 }
 
-SEXP _vorabel_vora_face_regions_cpp(SEXP handle, SEXP x, SEXP y) {
+SEXP _vorabel_vora_face_regions_cpp(SEXP handle, SEXP x, SEXP y, SEXP probes) {
   BEGIN_CPP11
+  const int p = cpp11::as_cpp<int>(probes);
   cpp11::doubles yv(y);
   cpp11::doubles xv(x);
-  return vora_face_regions_cpp(handle, xv, yv);
+  return vora_face_regions_cpp(handle, xv, yv, p);
   END_CPP11
 }
 
@@ -214,3 +215,18 @@ SEXP _vorabel_vora_sf_features_cpp(SEXP x, SEXP y, SEXP a, SEXP b, SEXP c) {
 }
 
 }  // extern "C"
+
+SEXP _vorabel_vora_quality_summary_cpp(SEXP handle, SEXP which, SEXP rows, SEXP asked) {
+  BEGIN_CPP11
+  const double a = cpp11::as_cpp<double>(asked);
+  cpp11::integers rv(rows);
+  const int w = cpp11::as_cpp<int>(which);
+  return vora_quality_summary_cpp(handle, w, rv, a);
+  END_CPP11
+}
+
+SEXP _vorabel_vora_lacking_cpp(SEXP handle) {
+  BEGIN_CPP11
+  return vora_lacking_cpp(handle);
+  END_CPP11
+}

@@ -18,7 +18,7 @@ SEXP _vorabel_vora_remove_points_cpp(SEXP handle, SEXP ids);
 SEXP _vorabel_vora_remove_segments_cpp(SEXP handle, SEXP from, SEXP to, SEXP ids);
 SEXP _vorabel_vora_step_cpp(SEXP handle, SEXP steps);
 SEXP _vorabel_vora_tables_cpp(SEXP handle, SEXP which);
-SEXP _vorabel_vora_face_regions_cpp(SEXP handle, SEXP x, SEXP y);
+SEXP _vorabel_vora_face_regions_cpp(SEXP handle, SEXP x, SEXP y, SEXP probes);
 SEXP _vorabel_vora_engine_state_cpp(SEXP handle, SEXP bounds);
 SEXP _vorabel_vora_small_feature_cpp(SEXP handle, SEXP domain_mode, SEXP seed_x,
                                      SEXP seed_y);
@@ -32,4 +32,6 @@ SEXP _vorabel_vora_quality_cpp(SEXP handle, SEXP which, SEXP rows);
 SEXP _vorabel_vora_interpolate_cpp(SEXP handle, SEXP which, SEXP rows, SEXP x, SEXP y,
                                    SEXP values);
 SEXP _vorabel_vora_sf_features_cpp(SEXP x, SEXP y, SEXP a, SEXP b, SEXP c);
+SEXP _vorabel_vora_quality_summary_cpp(SEXP handle, SEXP which, SEXP rows, SEXP asked);
+SEXP _vorabel_vora_lacking_cpp(SEXP handle);
 }

@@ -238,6 +238,8 @@ FaceDepths::FaceDepths(const Mesh& mesh, const ConstrainedEdges& edges, bool dis
   if (distinct) distinct_ = by_stamp(region_depths(graph, starts, &Border::distinct));
   finite_.assign(kind.size(), false);
   for (std::size_t i = 0; i < kind.size(); ++i) finite_[i] = kind[i] == SLOT_FINITE;
+  region_ = std::move(parent);
+  region_count_ = regions;
 }
 
 std::size_t FaceDepths::count_selected(std::int32_t rule, bool any_segment) const {

@@ -60,6 +60,10 @@ class FaceDepths {
   // outside the hull constraints.
   int counted(Face_handle f) const { return counted_[f->time_stamp()]; }
   int distinct(Face_handle f) const { return distinct_[f->time_stamp()]; }
+  // The region between constraints of a face: faces joined across edges that
+  // carry no constraint share it. Numbered from 0 in time stamp order.
+  std::int32_t region(Face_handle f) const { return region_[f->time_stamp()]; }
+  std::int32_t region_count() const { return region_count_; }
   // Whether the distinct depths were computed.
   bool has_distinct() const { return !distinct_.empty(); }
   // The number of finite faces that the selection rule keeps.
@@ -67,7 +71,9 @@ class FaceDepths {
 
  private:
   std::vector<std::int32_t> counted_, distinct_;  // by time stamp
-  std::vector<bool> finite_;                      // by time stamp: a finite face
+  std::vector<std::int32_t> region_;              // by time stamp
+  std::int32_t region_count_ = 0;
+  std::vector<bool> finite_;  // by time stamp: a finite face
 };
 
 // Writes the depth of every face, in the given mode, into the face labels;

@@ -1,6 +1,7 @@
 // The area-bound field of refinement: global bound, regular grid, user function.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@ class SizeFunction {
 };
 
 class RegionMap;
+class KeptEdges;
 
 // A bound for the region (the faces between constraints) that holds a point.
 struct RegionBound {
@@ -41,6 +43,12 @@ struct Sizing {
   // built, which refinement splits but never moves across a constraint: a
   // face's region is that of its centroid there. Null when no region is bounded.
   std::shared_ptr<const RegionMap> region_map;
+  // The constrained edges refinement keeps whole (a KeepSegments value), the
+  // input segments meant when they are listed, and the edges found when the
+  // engine was built (null when none is kept).
+  std::int32_t keep_segments = 0;
+  std::vector<std::int32_t> kept_segments;
+  std::shared_ptr<const KeptEdges> kept_edges;
 
   Sizing() = default;
   Sizing(const Sizing&) = delete;

@@ -36,6 +36,8 @@ class Slots {
     std::sort(by_address_.begin(), by_address_.end(), [](const Block& a, const Block& b) {
       return std::less<pointer>()(a.first, b.first);
     });
+    for (const Block& b : by_address_)
+      starts_.push_back(reinterpret_cast<std::uintptr_t>(b.first));
   }
   std::size_t size() const { return size_; }
   template <typename F>
@@ -44,13 +46,25 @@ class Slots {
       for (std::size_t i = 0; i < b.size; ++i) f(b.offset + i, b.first + i);
     }
   }
+  // The used slots with their numbers, in storage order.
+  template <typename F>
+  void each_used(const Container& c, F&& f) const {
+    each([&](std::size_t i, pointer p) {
+      if (c.is_used(Container::s_iterator_to(*p))) f(static_cast<std::uint32_t>(i), p);
+    });
+  }
+  // The slot of an element: the last block that starts at or before it, found
+  // without branches (a save looks up every corner of every face).
   std::uint32_t of(const typename Container::value_type* p) const {
-    auto it = std::upper_bound(by_address_.begin(), by_address_.end(), p,
-                               [](const auto* q, const Block& b) {
-                                 return std::less<const void*>()(q, b.first);
-                               });
-    --it;
-    return static_cast<std::uint32_t>(it->offset + (p - it->first));
+    const auto key = reinterpret_cast<std::uintptr_t>(p);
+    std::size_t at = 0, n = starts_.size();
+    while (n > 1) {
+      const std::size_t half = n / 2;
+      at = starts_[at + half] <= key ? at + half : at;
+      n -= half;
+    }
+    const Block& b = by_address_[at];
+    return static_cast<std::uint32_t>(b.offset + static_cast<std::size_t>(p - b.first));
   }
   template <typename Handle>
   std::uint32_t of_handle(Handle h) const {
@@ -59,6 +73,7 @@ class Slots {
 
  private:
   std::vector<Block> blocks_, by_address_;
+  std::vector<std::uintptr_t> starts_;
   std::size_t size_ = 0;
 };
 
@@ -78,12 +93,12 @@ void write_storage(StateWriter& w, Container& c, const Slots<Container>& slots) 
   }
   w.put<std::uint64_t>(n);
   w.put<std::uint64_t>(sa::stamp_counter(c).load());
-  w.wide_column(stamps);
+  w.packed(stamps, 1);
   std::vector<std::uint32_t> free;
   for (auto p = sa::free_list(c); p != nullptr; p = sa::next_free<Container>(p)) {
     free.push_back(slots.of(p));
   }
-  w.column(free);
+  w.packed(free, 1);
 }
 
 std::vector<const void*> ordered_constraints(Mesh& mesh) {
@@ -112,9 +127,9 @@ std::vector<unsigned char> write_state(Mesh& mesh) {
   w.put(cr.aspect_bound);
   w.put(cr.min_edge_sq);
   w.put(cr.sizing->max_area);
-  w.column(cr.sizing->grid_x);
-  w.column(cr.sizing->grid_y);
-  w.column(cr.sizing->grid_z);
+  w.doubles(cr.sizing->grid_x);
+  w.doubles(cr.sizing->grid_y);
+  w.doubles(cr.sizing->grid_z);
   w.put<std::uint8_t>(cr.sizing->has_fn);
   // The edge bound and the region bounds; the engine's map of the regions is
   // built from them and the faces when the next run builds the engine.
@@ -123,7 +138,10 @@ std::vector<unsigned char> write_state(Mesh& mesh) {
   for (const RegionBound& b : cr.sizing->region_bounds) {
     regions.insert(regions.end(), {b.x, b.y, b.max_area, b.max_edge_sq});
   }
-  w.column(regions);
+  w.doubles(regions);
+  // Which constrained edges refinement keeps whole.
+  w.put(cr.sizing->keep_segments);
+  w.column(cr.sizing->kept_segments);
   w.put<std::uint8_t>(mesh.criteria_set);
   w.put(mesh.min_edge_length);
   w.put(mesh.domain_mode);
@@ -132,7 +150,7 @@ std::vector<unsigned char> write_state(Mesh& mesh) {
     seeds.push_back(p.x());
     seeds.push_back(p.y());
   }
-  w.column(seeds);
+  w.doubles(seeds);
   w.put<std::uint8_t>(mesh.refined);
   for (std::int32_t v : {mesh.n_bad, mesh.n_short_edges, mesh.n_sharp_corner,
                          mesh.n_circumcenter_outside, mesh.n_inserted}) {
@@ -153,40 +171,60 @@ std::vector<unsigned char> write_state(Mesh& mesh) {
   write_storage(w, vs, vslots);
   std::vector<double> vxy, vsize;
   std::vector<std::int32_t> vid;
-  std::vector<std::uint32_t> vface;
-  for (auto v = vs.begin(); v != vs.end(); ++v) {
+  std::vector<std::uint32_t> vslot, face_of(vslots.size(), NO_SLOT);
+  const std::size_t nv = vs.size(), nf = fs.size();
+  vxy.reserve(2 * nv);
+  vsize.reserve(nv);
+  vid.reserve(nv);
+  vslot.reserve(nv);
+  vslots.each_used(vs, [&](std::uint32_t slot, sa::Vertices::pointer v) {
     vxy.push_back(v->point().x());
     vxy.push_back(v->point().y());
     vsize.push_back(v->sizing_info());
     vid.push_back(v->info().id);
-    vface.push_back(fslots.of_handle(v->face()));
-  }
-  w.column(vxy);
-  w.maybe_constant(vsize);
-  w.column(vid);
-  w.column(vface);
+    vslot.push_back(slot);
+    face_of[slot] = fslots.of_handle(v->face());
+  });
 
-  write_storage(w, fs, fslots);
+  // In two dimensions the neighbours follow from the vertices of the faces.
+  const bool with_neighbours = t.dimension() < 2;
   std::vector<std::uint32_t> fvert, fnext;
   std::vector<std::uint8_t> fflags;
   std::vector<std::int32_t> flabel;
-  for (auto f = fs.begin(); f != fs.end(); ++f) {
+  fvert.reserve(3 * nf);
+  fflags.reserve(nf);
+  flabel.reserve(nf);
+  // A vertex's face is given by its rank among the faces of the vertex in
+  // storage order (1 for the first, 0 for none), a small number.
+  std::vector<std::uint32_t> seen(vslots.size(), 0), rank(vslots.size(), 0);
+  fslots.each_used(fs, [&](std::uint32_t slot, sa::Faces::pointer f) {
     std::uint8_t flags = f->is_in_domain() ? 8 : 0;
     for (int i = 0; i < 3; ++i) {
-      fvert.push_back(vslots.of_handle(f->vertex(i)));
-      fnext.push_back(fslots.of_handle(f->neighbor(i)));
+      const std::uint32_t v = vslots.of_handle(f->vertex(i));
+      fvert.push_back(v);
+      if (v != NO_SLOT) {
+        if (face_of[v] == slot) rank[v] = seen[v] + 1;
+        ++seen[v];
+      }
+      if (with_neighbours) fnext.push_back(fslots.of_handle(f->neighbor(i)));
       if (f->is_constrained(i)) flags |= static_cast<std::uint8_t>(1 << i);
     }
     fflags.push_back(flags);
     flabel.push_back(f->info());
-  }
-  w.column(fvert);
-  // In two dimensions the neighbours follow from the vertices of the faces.
-  const bool with_neighbours = t.dimension() < 2;
+  });
+  std::vector<std::uint32_t> vrank;
+  for (std::uint32_t v : vslot) vrank.push_back(rank[v]);
+  w.doubles(vxy);
+  w.maybe_constant(vsize);
+  w.packed(vid, 1);
+  w.packed(vrank, 0);
+
+  write_storage(w, fs, fslots);
+  w.packed(fvert, 3);
   w.put<std::uint8_t>(with_neighbours);
-  if (with_neighbours) w.column(fnext);
+  if (with_neighbours) w.packed(fnext, 3);
   w.column(fflags);
-  w.column(flabel);
+  w.packed(flabel, 1);
 
   // Constraints: vertex lists by creation number, with every node's place in
   // the views of the list; then the constraints through every constrained
@@ -214,7 +252,7 @@ std::vector<unsigned char> write_state(Mesh& mesh) {
       flags.push_back(
           static_cast<std::uint8_t>((it->input ? 1 : 0) | (vl->is_skipped(it) ? 2 : 0)));
     }
-    w.column(nodes);
+    w.packed(nodes, 1);
     w.column(flags);
   }
   std::vector<std::uint32_t> edges, contexts;
@@ -230,8 +268,8 @@ std::vector<unsigned char> write_state(Mesh& mesh) {
                              : node_place.at(&*pos.base()));
     }
   }
-  w.column(edges);
-  w.column(contexts);
+  w.packed(edges, 3);
+  w.packed(contexts, 2);
 
   auto index_of = [&](const Constraint_id& c) {
     return c == Constraint_id() ? NO_SLOT : constraint_index.at(c.vl_ptr());
@@ -240,11 +278,11 @@ std::vector<unsigned char> write_state(Mesh& mesh) {
   for (const Constraint_id& c : mesh.segment_registry) registry.push_back(index_of(c));
   for (const Constraint_id& c : mesh.hull_constraints) hull.push_back(index_of(c));
   for (Vertex_handle v : mesh.vertex_by_id) ids.push_back(vslots.of_handle(v));
-  w.column(registry);
-  w.column(hull);
-  w.column(ids);
-  w.column(mesh.origin_by_id);
-  for (const auto& col : mesh.attr_values) w.column(col);
+  w.packed(registry, 1);
+  w.packed(hull, 1);
+  w.packed(ids, 1);
+  w.packed(mesh.origin_by_id, 1);
+  for (const auto& col : mesh.attr_values) w.doubles(col);
   return w.finish();
 }
 

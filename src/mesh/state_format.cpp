@@ -3,6 +3,11 @@
 
 #include "mesh/errors.h"  // for MeshError, fail
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 const char MAGIC[8] = {'V', 'O', 'R', 'A', 'M', 'E', 'S', 'H'};
@@ -52,36 +57,70 @@ void StateWriter::text(const std::string& s) {
   raw(s.data(), s.size());
 }
 
-void StateWriter::wide_column(const std::vector<std::uint64_t>& v) {
-  bool narrow = true;
-  for (std::uint64_t x : v) narrow = narrow && (x < UINT32_MAX || x == UINT64_MAX);
-  put<std::uint8_t>(narrow ? 4 : 8);
-  if (!narrow) return column(v);
-  std::vector<std::uint32_t> n(v.size());
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    n[i] = v[i] == UINT64_MAX ? UINT32_MAX : static_cast<std::uint32_t>(v[i]);
+void StateWriter::doubles(const std::vector<double>& v) {
+  put<std::uint64_t>(v.size());
+  const std::size_t n = v.size(), at = bytes_.size();
+  bytes_.resize(at + 8 * n);
+  unsigned char* out = &bytes_[at];
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v[i], 8);
+    for (int b = 0; b < 8; ++b)
+      out[b * n + i] = static_cast<unsigned char>(bits >> (8 * b));
   }
-  column(n);
 }
 
 void StateWriter::maybe_constant(const std::vector<double>& v) {
   bool same = !v.empty();
   for (double x : v) same = same && std::memcmp(&x, &v[0], sizeof x) == 0;
   put<std::uint8_t>(same ? 1 : 0);
-  if (!same) return column(v);
+  if (!same) return doubles(v);
   put<std::uint64_t>(v.size());
   put(v[0]);
 }
 
+// The body is compressed (its length first, then zlib's stream), fast rather
+// than small: R compresses the file again, and what R has to compress is
+// then short.
 std::vector<unsigned char> StateWriter::finish() {
-  unsigned char* h = bytes_.data();
-  const std::size_t body = bytes_.size() - STATE_HEADER;
+  const std::size_t raw = bytes_.size() - STATE_HEADER;
+  // Runs and byte frequencies only: most of the body is packed already, and
+  // the search for longer matches would cost more time than it saves.
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) {
+    throw MeshError("the mesh could not be compressed for saving");
+  }
+  std::vector<unsigned char> out(STATE_HEADER + 8 +
+                                 deflateBound(&z, static_cast<uLong>(raw)));
+  z.next_in = &bytes_[STATE_HEADER];
+  z.next_out = &out[STATE_HEADER + 8];
+  std::size_t in_left = raw, out_left = out.size() - STATE_HEADER - 8;
+  constexpr std::size_t chunk = 1u << 30;  // zlib counts in 32 bits
+  int done = Z_OK;
+  while (done == Z_OK) {
+    const std::size_t in = std::min(in_left, chunk), outn = std::min(out_left, chunk);
+    z.avail_in = static_cast<uInt>(in);
+    z.avail_out = static_cast<uInt>(outn);
+    done = deflate(&z, in == in_left ? Z_FINISH : Z_NO_FLUSH);
+    in_left -= in - z.avail_in;
+    out_left -= outn - z.avail_out;
+  }
+  const std::size_t packed = out.size() - STATE_HEADER - 8 - out_left;
+  deflateEnd(&z);
+  if (done != Z_STREAM_END)
+    throw MeshError("the mesh could not be compressed for saving");
+  bytes_.clear();
+  bytes_.shrink_to_fit();
+  out.resize(STATE_HEADER + 8 + packed);
+  unsigned char* h = out.data();
+  const std::size_t body = out.size() - STATE_HEADER;
   std::memcpy(h, MAGIC, 8);
   store32(h + 8, STATE_FORMAT);
   store32(h + 12, 0);
   store64(h + 16, body);
+  store64(h + STATE_HEADER, raw);
   store64(h + 24, state_checksum(h + STATE_HEADER, body));
-  return std::move(bytes_);
+  return out;
 }
 
 StateReader::StateReader(const unsigned char* data, std::size_t n) {
@@ -104,6 +143,19 @@ StateReader::StateReader(const unsigned char* data, std::size_t n) {
   format_ = format;
   at_ = data + STATE_HEADER;
   end_ = at_ + body;
+  if (format < 3) return;
+  // zlib expands by at most about a thousand times.
+  if (body < 8) state_damaged();
+  const std::uint64_t raw = load64(at_);
+  if (raw / 1100 > body || raw > std::numeric_limits<uLongf>::max()) state_damaged();
+  inflated_.resize(static_cast<std::size_t>(raw));
+  uLongf got = static_cast<uLongf>(raw);
+  if (uncompress(inflated_.data(), &got, at_ + 8, static_cast<uLong>(body - 8)) != Z_OK ||
+      got != raw) {
+    state_damaged();
+  }
+  at_ = inflated_.data();
+  end_ = at_ + raw;
 }
 
 void StateReader::need(std::size_t n) const {
@@ -135,12 +187,31 @@ std::vector<std::uint64_t> StateReader::wide_column() {
   return v;
 }
 
+std::vector<std::uint64_t> StateReader::stamps() {
+  return format_ >= 3 ? packed<std::uint64_t>(1) : wide_column();
+}
+
+std::vector<double> StateReader::doubles() {
+  if (format_ < 3) return column<double>();
+  const std::size_t n = count(8);
+  need(8 * n);
+  std::vector<double> v(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint64_t bits = 0;
+    for (int b = 0; b < 8; ++b)
+      bits |= static_cast<std::uint64_t>(at_[b * n + i]) << (8 * b);
+    std::memcpy(&v[i], &bits, 8);
+  }
+  at_ += 8 * n;
+  return v;
+}
+
 std::vector<double> StateReader::maybe_constant(std::size_t n) {
   const auto same = get<std::uint8_t>();
   if (same > 1) state_damaged();
   std::vector<double> v;
   if (same == 0) {
-    v = column<double>();
+    v = doubles();
   } else {
     if (get<std::uint64_t>() != n) state_damaged();
     v.assign(n, get<double>());

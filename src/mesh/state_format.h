@@ -5,11 +5,16 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // The format this library writes, and the newest it reads. Format 2 added
 // the edge bound and the region bounds of the sizing; format 1 had neither.
-constexpr std::uint32_t STATE_FORMAT = 2;
+// Format 3 packs integer columns as varying-length differences and doubles by
+// byte planes, gives a vertex's face by its rank among the vertex's faces,
+// compresses the body and adds the kept constrained edges: formats 1 and 2
+// wrote fixed-width columns.
+constexpr std::uint32_t STATE_FORMAT = 3;
 // A slot number, or a reference to a slot, that names nothing.
 constexpr std::uint32_t NO_SLOT = 0xFFFFFFFFu;
 // Header: magic (8 bytes), format, reserved, body length, body checksum.
@@ -17,6 +22,9 @@ constexpr std::size_t STATE_HEADER = 8 + 4 + 4 + 8 + 8;
 
 // A 64-bit checksum of the bytes, the same on every platform.
 std::uint64_t state_checksum(const unsigned char* data, std::size_t n);
+
+// Fails with the message for saved data that do not describe a sound mesh.
+[[noreturn]] void state_damaged();
 
 // Appends fields in little-endian order.
 class StateWriter {
@@ -38,9 +46,35 @@ class StateWriter {
     raw(v.data(), v.size());
   }
   void text(const std::string& s);
-  // A column of 64-bit numbers, in 32 bits when every one fits (the largest
-  // value standing for itself in either width).
-  void wide_column(const std::vector<std::uint64_t>& v);
+  // A column of integers as the difference of each element from the one
+  // `stride` places before it (from zero for the first ones; a stride of 0
+  // writes the values themselves), folded so that small differences of
+  // either sign are small numbers, in groups of seven bits: a slowly changing
+  // or small column takes about a byte an element. Differences wrap around
+  // the width of the type, so every value (a largest one meaning "none"
+  // included) comes back exactly.
+  template <typename T>
+  void packed(const std::vector<T>& v, std::size_t stride) {
+    static_assert(std::is_integral<T>::value, "integers only");
+    using U = std::make_unsigned_t<T>;
+    using S = std::make_signed_t<T>;
+    put<std::uint64_t>(v.size());
+    bytes_.reserve(bytes_.size() + v.size() * 2);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const U before = stride > 0 && i >= stride ? static_cast<U>(v[i - stride]) : U(0);
+      const auto d = static_cast<S>(static_cast<U>(static_cast<U>(v[i]) - before));
+      U z = static_cast<U>(static_cast<U>(d) << 1) ^ static_cast<U>(d < 0 ? ~U(0) : U(0));
+      while (z >= 0x80) {
+        bytes_.push_back(static_cast<unsigned char>(z | 0x80));
+        z = static_cast<U>(z >> 7);
+      }
+      bytes_.push_back(static_cast<unsigned char>(z));
+    }
+  }
+  // A column of doubles by byte planes (every element's lowest byte, then
+  // every element's next byte, ...), which puts the alike sign and exponent
+  // bytes side by side for the compression.
+  void doubles(const std::vector<double>& v);
   // A column of doubles, as one value when all are the same.
   void maybe_constant(const std::vector<double>& v);
   // The elements of an array, one after the other.
@@ -53,7 +87,7 @@ class StateWriter {
       for (std::size_t i = 0; i < n; ++i) reverse(&bytes_[at + i * sizeof(T)], sizeof(T));
     }
   }
-  // Fills in the header and hands over the bytes.
+  // Compresses the body, fills in the header and hands over the bytes.
   std::vector<unsigned char> finish();
 
   static bool little_endian() {
@@ -108,7 +142,37 @@ class StateReader {
     at_ += n * sizeof(T);
   }
   std::string text();
-  std::vector<std::uint64_t> wide_column();
+  // A column written by StateWriter::packed with the same stride.
+  template <typename T>
+  std::vector<T> packed(std::size_t stride) {
+    using U = std::make_unsigned_t<T>;
+    constexpr unsigned width = 8 * sizeof(T);
+    std::vector<T> v(count(1));
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      U z = 0;
+      for (unsigned shift = 0;; shift += 7) {
+        need(1);
+        const unsigned char b = *at_++;
+        if (shift >= width) state_damaged();
+        z = static_cast<U>(z | static_cast<U>(static_cast<U>(b & 0x7F) << shift));
+        if ((b & 0x80) == 0) break;
+      }
+      const U d = static_cast<U>((z >> 1) ^ static_cast<U>(U(0) - (z & 1)));
+      const U before = stride > 0 && i >= stride ? static_cast<U>(v[i - stride]) : U(0);
+      v[i] = static_cast<T>(static_cast<U>(before + d));
+    }
+    return v;
+  }
+  // A column of integers in the format read: packed from format 3 on, of
+  // fixed width before.
+  template <typename T>
+  std::vector<T> integers(std::size_t stride) {
+    return format_ >= 3 ? packed<T>(stride) : column<T>();
+  }
+  // A column of doubles in the format read.
+  std::vector<double> doubles();
+  // A column of time stamps in the format read.
+  std::vector<std::uint64_t> stamps();
   // A column of n doubles written by maybe_constant.
   std::vector<double> maybe_constant(std::size_t n);
   // The bytes of the body not read yet.
@@ -120,10 +184,10 @@ class StateReader {
 
  private:
   void need(std::size_t n) const;
+  std::vector<std::uint64_t> wide_column();
   std::uint32_t format_ = 0;
+  // The body of a compressed format, once uncompressed.
+  std::vector<unsigned char> inflated_;
   const unsigned char* at_;
   const unsigned char* end_;
 };
-
-// Fails with the message for saved data that do not describe a sound mesh.
-[[noreturn]] void state_damaged();

@@ -32,8 +32,8 @@ class SlotStore {
   SlotStore(StateReader& r, Container& c, std::size_t element_bytes) : c_(c) {
     const auto n = r.get<std::uint64_t>();
     counter_ = r.get<std::uint64_t>();
-    stamps_ = r.wide_column();
-    free_ = r.column<std::uint32_t>();
+    stamps_ = r.stamps();
+    free_ = r.integers<std::uint32_t>(1);
     expect_sound(n < NO_SLOT && free_.size() <= n &&
                  (n - free_.size()) <= r.remaining() / element_bytes &&
                  stamps_.size() == (stamped ? n : 0));
@@ -51,12 +51,17 @@ class SlotStore {
     slots_.reserve(n);
     for (std::size_t i = 0; i < n; ++i) slots_.push_back(&*c_.emplace());
     for (std::size_t i = 0; i < n; ++i) {
-      if (used_[i]) in_use_.push_back(slots_[i]);
+      if (used_[i]) {
+        in_use_.push_back(slots_[i]);
+        used_slots_.push_back(static_cast<std::uint32_t>(i));
+      }
     }
   }
 
   // The used slots in storage order, which is the order of their elements.
   const std::vector<pointer>& used() const { return in_use_; }
+  // The slot numbers of the used slots, in the same order.
+  const std::vector<std::uint32_t>& used_slots() const { return used_slots_; }
   std::size_t size() const { return slots_.size(); }
   // The element of a saved reference, or null for none.
   pointer at(std::uint32_t slot) const {
@@ -80,7 +85,7 @@ class SlotStore {
   std::uint64_t counter_ = 0;
   std::vector<std::uint8_t> used_;
   std::vector<std::uint64_t> stamps_;
-  std::vector<std::uint32_t> free_;
+  std::vector<std::uint32_t> free_, used_slots_;
   std::vector<pointer> slots_, in_use_;
 };
 
@@ -102,25 +107,30 @@ void read_settings(StateReader& r, Mesh& mesh, bool& had_function) {
   cr.aspect_bound = r.get<double>();
   cr.min_edge_sq = r.get<double>();
   cr.sizing->max_area = r.get<double>();
-  cr.sizing->grid_x = r.column<double>();
-  cr.sizing->grid_y = r.column<double>();
-  cr.sizing->grid_z = r.column<double>();
+  cr.sizing->grid_x = r.doubles();
+  cr.sizing->grid_y = r.doubles();
+  cr.sizing->grid_z = r.doubles();
   expect_sound(cr.sizing->grid_z.size() ==
                cr.sizing->grid_x.size() * cr.sizing->grid_y.size());
   had_function = read_flag(r);
   if (r.format() >= 2) {
     cr.sizing->max_edge_sq = r.get<double>();
-    const auto regions = r.column<double>();
+    const auto regions = r.doubles();
     expect_sound(regions.size() % 4 == 0);
     for (std::size_t i = 0; i < regions.size(); i += 4) {
       cr.sizing->region_bounds.push_back(
           {regions[i], regions[i + 1], regions[i + 2], regions[i + 3]});
     }
   }
+  if (r.format() >= 3) {
+    cr.sizing->keep_segments = r.get<std::int32_t>();
+    expect_sound(cr.sizing->keep_segments >= 0 && cr.sizing->keep_segments <= 3);
+    cr.sizing->kept_segments = r.column<std::int32_t>();
+  }
   mesh.criteria_set = read_flag(r);
   mesh.min_edge_length = r.get<double>();
   mesh.domain_mode = r.get<std::int32_t>();
-  const auto seeds = r.column<double>();
+  const auto seeds = r.doubles();
   expect_sound(seeds.size() % 2 == 0);
   for (std::size_t i = 0; i < seeds.size(); i += 2) {
     mesh.seeds.emplace_back(seeds[i], seeds[i + 1]);
@@ -227,24 +237,28 @@ void Rebuild::triangulation() {
   const auto infinite = r_.get<std::uint32_t>();
 
   // A vertex takes at least its point, id and face; a face its vertices,
-  // flags and label.
-  vs_ = std::make_unique<SlotStore<ra::Vertices>>(r_, t_.tds().vertices(), 24);
+  // flags and label (fewer bytes from format 3 on, where they are packed).
+  const bool packed = r_.format() >= 3;
+  vs_ = std::make_unique<SlotStore<ra::Vertices>>(r_, t_.tds().vertices(),
+                                                  packed ? 18 : 24);
   const std::size_t nv = vs_->used().size();
-  const auto vxy = r_.column<double>();
+  const auto vxy = r_.doubles();
   const auto vsize = r_.maybe_constant(nv);
-  const auto vid = r_.column<std::int32_t>();
-  const auto vface = r_.column<std::uint32_t>();
+  const auto vid = r_.integers<std::int32_t>(1);
+  // The face of a vertex: its slot before format 3, its rank among the
+  // vertex's faces in storage order from then on (1 for the first, 0 for none).
+  const auto vface = r_.integers<std::uint32_t>(0);
   expect_sound(vxy.size() == 2 * nv && vsize.size() == nv && vid.size() == nv &&
                vface.size() == nv);
 
-  SlotStore<ra::Faces> fs(r_, t_.tds().faces(), 17);
-  const auto fvert = r_.column<std::uint32_t>();
+  SlotStore<ra::Faces> fs(r_, t_.tds().faces(), packed ? 5 : 17);
+  const auto fvert = r_.integers<std::uint32_t>(3);
   const bool with_neighbours = read_flag(r_);
   expect_sound(with_neighbours == (dimension < 2));
   std::vector<std::uint32_t> fnext;
-  if (with_neighbours) fnext = r_.column<std::uint32_t>();
+  if (with_neighbours) fnext = r_.integers<std::uint32_t>(3);
   const auto fflags = r_.column<std::uint8_t>();
-  const auto flabel = r_.column<std::int32_t>();
+  const auto flabel = r_.integers<std::int32_t>(1);
   const std::size_t nf = fs.used().size();
   expect_sound(fvert.size() == 3 * nf && fnext.size() == (with_neighbours ? 3 * nf : 0) &&
                fflags.size() == nf && flabel.size() == nf);
@@ -254,7 +268,7 @@ void Rebuild::triangulation() {
     v->set_point(Point(vxy[2 * k], vxy[2 * k + 1]));
     v->set_sizing_info(vsize[k]);
     v->info().id = vid[k];
-    v->set_face(handle_at<Face_handle>(fs, vface[k]));
+    if (!packed) v->set_face(handle_at<Face_handle>(fs, vface[k]));
   }
   for (std::size_t k = 0; k < nf; ++k) {
     auto* f = fs.used()[k];
@@ -267,6 +281,20 @@ void Rebuild::triangulation() {
     }
     f->set_in_domain((fflags[k] & 8) != 0);
     f->info() = flabel[k];
+  }
+  if (packed) {
+    std::vector<std::uint32_t> rank(vs_->size(), 0), seen(vs_->size(), 0);
+    for (std::size_t k = 0; k < nv; ++k) rank[vs_->used_slots()[k]] = vface[k];
+    for (std::size_t k = 0; k < nf; ++k) {
+      for (int i = 0; i < 3; ++i) {
+        const std::uint32_t v = fvert[3 * k + i];
+        if (v >= vs_->size()) continue;  // refused with the face's vertices below
+        if (++seen[v] == rank[v]) vs_->at(v)->set_face(Face_handle(fs.used()[k]));
+      }
+    }
+    for (std::size_t k = 0; k < nv; ++k) {
+      expect_sound(vface[k] <= seen[vs_->used_slots()[k]]);
+    }
   }
   if (!with_neighbours) {
     const auto next = join_neighbours(fvert, vs_->size(), infinite);
@@ -294,7 +322,7 @@ void Rebuild::constraints() {
   std::vector<std::vector<ra::Vertex_it>> places;
   for (std::size_t k = 0; k < n; ++k) {
     const auto number = r_.get<std::uint64_t>();
-    const auto nodes = r_.column<std::uint32_t>();
+    const auto nodes = r_.integers<std::uint32_t>(1);
     const auto flags = r_.column<std::uint8_t>();
     expect_sound(nodes.size() == flags.size() && nodes.size() >= 2);
     std::vector<Vertex_handle> vh;
@@ -323,8 +351,8 @@ void Rebuild::constraints() {
       mesh_.constraint_numbers.number[vl] = number;
     }
   }
-  const auto edges = r_.column<std::uint32_t>();
-  const auto contexts = r_.column<std::uint32_t>();
+  const auto edges = r_.integers<std::uint32_t>(3);
+  const auto contexts = r_.integers<std::uint32_t>(2);
   expect_sound(edges.size() % 3 == 0);
   std::size_t c = 0;
   auto& map = ra::sc_map(h);
@@ -351,7 +379,7 @@ void Rebuild::constraints() {
 }
 
 void Rebuild::ids() {
-  for (std::uint32_t k : r_.column<std::uint32_t>()) {
+  for (std::uint32_t k : r_.integers<std::uint32_t>(1)) {
     mesh_.segment_registry.push_back(constraint(k));
     if (k != NO_SLOT) {
       expect_sound(mesh_.segment_of_constraint.find(constraint(k)) ==
@@ -360,21 +388,21 @@ void Rebuild::ids() {
           static_cast<std::int32_t>(mesh_.segment_registry.size());
     }
   }
-  for (std::uint32_t k : r_.column<std::uint32_t>()) {
+  for (std::uint32_t k : r_.integers<std::uint32_t>(1)) {
     expect_sound(k != NO_SLOT);
     mesh_.hull_constraints.insert(constraint(k));
   }
-  for (std::uint32_t slot : r_.column<std::uint32_t>()) {
+  for (std::uint32_t slot : r_.integers<std::uint32_t>(1)) {
     const Vertex_handle v = vertex(slot);
     mesh_.vertex_by_id.push_back(v);
     expect_sound(v == Vertex_handle() ||
                  (v != t_.infinite_vertex() &&
                   v->info().id == static_cast<std::int64_t>(mesh_.vertex_by_id.size())));
   }
-  mesh_.origin_by_id = r_.column<std::int32_t>();
+  mesh_.origin_by_id = r_.integers<std::int32_t>(1);
   expect_sound(mesh_.origin_by_id.size() == mesh_.vertex_by_id.size());
   for (auto& col : mesh_.attr_values) {
-    col = r_.column<double>();
+    col = r_.doubles();
     expect_sound(col.size() == mesh_.vertex_by_id.size());
   }
 }

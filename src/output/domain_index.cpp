@@ -14,6 +14,40 @@ struct ReaderCache {
   std::vector<std::unique_ptr<DomainIndex>> domains;
 };
 
+// The regions of the depths renumbered as face_regions() numbers them: in
+// the order of the faces where each is first met, the region that holds an
+// infinite face or a face outside the hull constraints 0, the others from 1.
+std::vector<std::int32_t> numbered_regions(const Triangulation& cdt,
+                                           const FaceDepths* depths) {
+  std::vector<std::int32_t> out(cdt.tds().faces().capacity(), -1);
+  if (!depths) {
+    // Without constraints every face is of the region the outside reaches.
+    for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f)
+      stamp_entry(out, f->time_stamp(), -1) = 0;
+    return out;
+  }
+  // By region of the depths, the order in which it is first met.
+  std::vector<std::int32_t> met(static_cast<std::size_t>(depths->region_count()), -1);
+  std::vector<char> outside;  // by order first met
+  for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) {
+    std::int32_t& k = met[static_cast<std::size_t>(depths->region(f))];
+    if (k < 0) {
+      k = static_cast<std::int32_t>(outside.size());
+      outside.push_back(0);
+    }
+    if (cdt.is_infinite(f) || depths->counted(f) < 0)
+      outside[static_cast<std::size_t>(k)] = 1;
+  }
+  std::vector<std::int32_t> number(outside.size());
+  std::int32_t n = 0;
+  for (std::size_t k = 0; k < outside.size(); ++k) number[k] = outside[k] ? 0 : ++n;
+  for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) {
+    const std::int32_t k = met[static_cast<std::size_t>(depths->region(f))];
+    stamp_entry(out, f->time_stamp(), -1) = number[static_cast<std::size_t>(k)];
+  }
+  return out;
+}
+
 // The faces of the rule's domain in the triangles table's order: the finite
 // faces in the triangulation's face order that the rule selects by their
 // counted depth.
@@ -30,6 +64,7 @@ std::unique_ptr<DomainIndex> build_index(const Mesh& mesh, std::int32_t which) {
     edges = std::make_unique<ConstrainedEdges>(mesh);
     depths = std::make_unique<FaceDepths>(mesh, *edges, false);
   }
+  if (which == 0) index->regions = numbered_regions(cdt, depths.get());
   index->row_of_stamp.assign(cdt.tds().faces().capacity(), 0);
   index->face_of_row.reserve(cdt.number_of_faces());
   std::int32_t n = 0;
@@ -45,18 +80,28 @@ std::unique_ptr<DomainIndex> build_index(const Mesh& mesh, std::int32_t which) {
   return index;
 }
 
-}  // namespace
-
-DomainIndex& domain_index(Mesh& mesh, std::int32_t which) {
+// What is kept of the mesh's current state, emptied after an edit.
+ReaderCache& reader_cache(Mesh& mesh) {
   auto cache = std::static_pointer_cast<ReaderCache>(mesh.reader_cache);
   if (!cache || cache->edits != mesh.edits) {
     cache = std::make_shared<ReaderCache>();
     cache->edits = mesh.edits;
     mesh.reader_cache = cache;
   }
+  return *cache;
+}
+
+}  // namespace
+
+DomainIndex& domain_index(Mesh& mesh, std::int32_t which) {
+  ReaderCache* cache = &reader_cache(mesh);
   for (const auto& d : cache->domains) {
     if (d->which == which) return *d;
   }
   cache->domains.push_back(build_index(mesh, which));
   return *cache->domains.back();
+}
+
+const std::vector<std::int32_t>& domain_regions(Mesh& mesh) {
+  return domain_index(mesh, 0).regions;
 }

@@ -14,6 +14,9 @@ struct DomainIndex {
   std::vector<std::int32_t> row_of_stamp;  // by face time stamp; 0 outside the domain
   std::vector<Face_handle> face_of_row;    // the face of row r at r - 1
   Face_handle hint;                        // the face last located, finite, or null
+  // Rule 0 only: the region between constraints of every face by time stamp
+  // (see domain_regions()).
+  std::vector<std::int32_t> regions;
 
   // The row of a face in the triangles table of the rule; 0 for a face
   // outside the domain and for an infinite face.
@@ -40,3 +43,8 @@ struct RowMap {
 // The index of the domain of rule `which` in the mesh's current state: made
 // by the first call after an edit, then kept until the next edit.
 DomainIndex& domain_index(Mesh& mesh, std::int32_t which);
+
+// The regions between constraints of every face by time stamp, numbered as
+// face_regions() numbers them (0 the region the outside reaches), in the
+// mesh's current state; kept with the indexes. The face labels are not read.
+const std::vector<std::int32_t>& domain_regions(Mesh& mesh);

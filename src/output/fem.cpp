@@ -1,6 +1,8 @@
 // P1 assembly by vertex stars, and sparse products by Gustavson's method.
 #include "output/fem.h"
 
+#include "output/shares.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -48,6 +50,40 @@ void sort_column(SparseColumns& m, std::vector<double>* other, std::int32_t star
   }
 }
 
+// Matrices from this many entries are worked on by MAX_SHARES threads.
+constexpr std::size_t PARALLEL_ENTRIES = 200000;
+constexpr std::size_t MAX_SHARES = 4;
+
+std::size_t shares_for(std::size_t entries) {
+  return entries < PARALLEL_ENTRIES ? 1 : MAX_SHARES;
+}
+
+// A matrix kept as the shares of columns that made it: column j is column
+// j - s * size of part s = j / size.
+struct SharedColumns {
+  std::size_t size = 1;
+  std::vector<SparseColumns> part;
+};
+
+// The parts' columns one after the other, in one matrix; `other`, given,
+// receives the parts' further value arrays `others` joined likewise.
+SparseColumns joined(const std::vector<SparseColumns>& part,
+                     std::vector<double>* other = nullptr,
+                     const std::vector<std::vector<double>>* others = nullptr) {
+  SparseColumns c;
+  c.start.assign(1, 0);
+  for (std::size_t s = 0; s < part.size(); ++s) {
+    const SparseColumns& p = part[s];
+    const std::int32_t shift = c.start.back();
+    for (std::size_t j = 1; j < p.start.size(); ++j)
+      c.start.push_back(p.start[j] + shift);
+    c.row.insert(c.row.end(), p.row.begin(), p.row.end());
+    c.value.insert(c.value.end(), p.value.begin(), p.value.end());
+    if (other) other->insert(other->end(), (*others)[s].begin(), (*others)[s].end());
+  }
+  return c;
+}
+
 }  // namespace
 
 P1Matrices assemble_p1(const double* x, const double* y, std::size_t n,
@@ -81,61 +117,75 @@ P1Matrices assemble_p1(const double* x, const double* y, std::size_t n,
         star[fill[tri[t].c[k]]++] = static_cast<std::int32_t>(t);
   }
   // Column j gathers the corners of j's triangles; `slot` finds the entry a
-  // row already has in the current column.
-  std::vector<std::int32_t> slot(n, -1);
-  SparseColumns& m = out.mass;
-  m.start.assign(n + 1, 0);
-  m.row.reserve(7 * n + 16);
-  m.value.reserve(7 * n + 16);
-  out.stiffness.reserve(7 * n + 16);
-  for (std::size_t j = 0; j < n; ++j) {
-    const auto begin = static_cast<std::int32_t>(m.row.size());
-    for (std::int32_t s = first[j]; s < first[j + 1]; ++s) {
-      const std::int32_t t = star[s];
-      const std::int32_t* c = tri[t].c;
-      // Edge vectors opposite each corner.
-      double ex[3], ey[3];
-      for (int k = 0; k < 3; ++k) {
-        const auto &a = pt[c[(k + 1) % 3]], &b = pt[c[(k + 2) % 3]];
-        ex[k] = b[0] - a[0];
-        ey[k] = b[1] - a[1];
-      }
-      const int cj = c[0] == static_cast<std::int32_t>(j)   ? 0
-                     : c[1] == static_cast<std::int32_t>(j) ? 1
-                                                            : 2;
-      const double area = out.area[t], scale = 1 / (4 * area);
-      for (int ci = 0; ci < 3; ++ci) {
-        const std::int32_t i = c[ci];
-        const double mass = ci == cj ? area / 6 : area / 12;
-        const double stiff = (ex[ci] * ex[cj] + ey[ci] * ey[cj]) * scale;
-        if (slot[i] < begin) {
-          slot[i] = static_cast<std::int32_t>(m.row.size());
-          m.row.push_back(i);
-          m.value.push_back(mass);
-          out.stiffness.push_back(stiff);
-        } else {
-          m.value[slot[i]] += mass;
-          out.stiffness[slot[i]] += stiff;
+  // row already has in the current column. Shares of columns are assembled
+  // at once, and joined.
+  const std::size_t shares = shares_for(3 * nt);
+  std::vector<SparseColumns> part(shares);
+  std::vector<std::vector<double>> part_stiffness(shares);
+  run_in_shares(n, shares, [&](std::size_t share, std::size_t from, std::size_t to) {
+    std::vector<std::int32_t> slot(n, -1);
+    SparseColumns& m = part[share];
+    std::vector<double>& stiffness = part_stiffness[share];
+    m.start.assign(to - from + 1, 0);
+    m.row.reserve(7 * (to - from) + 16);
+    m.value.reserve(7 * (to - from) + 16);
+    stiffness.reserve(7 * (to - from) + 16);
+    for (std::size_t j = from; j < to; ++j) {
+      const auto begin = static_cast<std::int32_t>(m.row.size());
+      for (std::int32_t s = first[j]; s < first[j + 1]; ++s) {
+        const std::int32_t t = star[s];
+        const std::int32_t* c = tri[t].c;
+        // Edge vectors opposite each corner.
+        double ex[3], ey[3];
+        for (int k = 0; k < 3; ++k) {
+          const auto &a = pt[c[(k + 1) % 3]], &b = pt[c[(k + 2) % 3]];
+          ex[k] = b[0] - a[0];
+          ey[k] = b[1] - a[1];
+        }
+        const int cj = c[0] == static_cast<std::int32_t>(j)   ? 0
+                       : c[1] == static_cast<std::int32_t>(j) ? 1
+                                                              : 2;
+        const double area = out.area[t], scale = 1 / (4 * area);
+        for (int ci = 0; ci < 3; ++ci) {
+          const std::int32_t i = c[ci];
+          const double mass = ci == cj ? area / 6 : area / 12;
+          const double stiff = (ex[ci] * ex[cj] + ey[ci] * ey[cj]) * scale;
+          if (slot[i] < begin) {
+            slot[i] = static_cast<std::int32_t>(m.row.size());
+            m.row.push_back(i);
+            m.value.push_back(mass);
+            stiffness.push_back(stiff);
+          } else {
+            m.value[slot[i]] += mass;
+            stiffness[slot[i]] += stiff;
+          }
         }
       }
+      const auto end = static_cast<std::int32_t>(m.row.size());
+      sort_column(m, &stiffness, begin, end);
+      m.start[j - from + 1] = end;
     }
-    const auto end = static_cast<std::int32_t>(m.row.size());
-    sort_column(m, &out.stiffness, begin, end);
-    m.start[j + 1] = end;
-  }
+  });
+  out.mass = joined(part, &out.stiffness, &part_stiffness);
   return out;
 }
 
-SparseColumns scaled_product(const SparseColumns& a, const std::vector<double>& d,
-                             const SparseColumns& b) {
+namespace {
+
+// Columns from..to of a * diag(d) * b by Gustavson's method, sorted by row
+// if `sorted`, else in the order their entries were reached.
+SparseColumns product_share(const SparseColumns& a, const std::vector<double>& d,
+                            const SparseColumns& b, bool sorted, std::size_t from,
+                            std::size_t to) {
   const std::size_t n = b.start.size() - 1;
   SparseColumns c;
-  c.start.assign(n + 1, 0);
-  // A product of two star patterns reaches about 2.5 times as many entries.
-  c.row.reserve(a.row.size() * 5 / 2 + 16);
-  c.value.reserve(a.row.size() * 5 / 2 + 16);
+  c.start.assign(to - from + 1, 0);
+  // A product of two star patterns reaches about three times as many entries.
+  const std::size_t guess = a.row.size() * 3 / std::max<std::size_t>(1, n) + 1;
+  c.row.reserve(guess * (to - from) + 16);
+  c.value.reserve(guess * (to - from) + 16);
   std::vector<std::int32_t> slot(n, -1);
-  for (std::size_t j = 0; j < n; ++j) {
+  for (std::size_t j = from; j < to; ++j) {
     const auto begin = static_cast<std::int32_t>(c.row.size());
     for (std::int32_t q = b.start[j]; q < b.start[j + 1]; ++q) {
       const std::int32_t k = b.row[q];
@@ -153,10 +203,30 @@ SparseColumns scaled_product(const SparseColumns& a, const std::vector<double>& 
       }
     }
     const auto end = static_cast<std::int32_t>(c.row.size());
-    sort_column(c, nullptr, begin, end);
-    c.start[j + 1] = end;
+    if (sorted) sort_column(c, nullptr, begin, end);
+    c.start[j - from + 1] = end;
   }
   return c;
+}
+
+// The product a * diag(d) * b, its shares of columns worked on at once.
+SharedColumns shared_product(const SparseColumns& a, const std::vector<double>& d,
+                             const SparseColumns& b, bool sorted) {
+  const std::size_t n = b.start.size() - 1, shares = shares_for(a.row.size());
+  SharedColumns c;
+  c.size = share_size(n, shares);
+  c.part.resize(shares);
+  run_in_shares(n, shares, [&](std::size_t s, std::size_t from, std::size_t to) {
+    c.part[s] = product_share(a, d, b, sorted, from, to);
+  });
+  return c;
+}
+
+}  // namespace
+
+SparseColumns scaled_product(const SparseColumns& a, const std::vector<double>& d,
+                             const SparseColumns& b) {
+  return joined(shared_product(a, d, b, true).part);
 }
 
 namespace {
@@ -190,28 +260,42 @@ std::vector<std::int32_t> plane_order(const double* x, const double* y, std::siz
 }
 
 // Matrix m of the new numbering in the old one: column j is the new column
-// rank[j] with its rows renumbered by `old` and sorted; `other`, a further
-// value array on m's pattern, is brought along.
-SparseColumns renumber(const SparseColumns& m, const std::vector<std::int32_t>& rank,
+// rank[j] with its rows renumbered by `old` and sorted. `other`, a further
+// value array on m's pattern, is brought along; m then has one part.
+SparseColumns renumber(const SharedColumns& m, const std::vector<std::int32_t>& rank,
                        const std::vector<std::int32_t>& old,
                        std::vector<double>* other = nullptr) {
   const std::size_t n = rank.size();
+  const auto column =
+      [&](std::int32_t c) -> std::pair<const SparseColumns*, std::int32_t> {
+    const std::size_t s = static_cast<std::size_t>(c) / m.size;
+    return {&m.part[s], c - static_cast<std::int32_t>(s * m.size)};
+  };
   SparseColumns out;
   out.start.assign(n + 1, 0);
-  out.row.resize(m.row.size());
-  out.value.resize(m.row.size());
-  std::vector<double> moved(other ? m.row.size() : 0);
-  std::int32_t at = 0;
   for (std::size_t j = 0; j < n; ++j) {
-    const std::int32_t c = rank[j], begin = at;
-    for (std::int32_t q = m.start[c]; q < m.start[c + 1]; ++q, ++at) {
-      out.row[at] = old[m.row[q]];
-      out.value[at] = m.value[q];
-      if (other) moved[at] = (*other)[q];
-    }
-    sort_column(out, other ? &moved : nullptr, begin, at);
-    out.start[j + 1] = at;
+    const auto src = column(rank[j]);
+    out.start[j + 1] =
+        out.start[j] + src.first->start[src.second + 1] - src.first->start[src.second];
   }
+  const auto nnz = static_cast<std::size_t>(out.start[n]);
+  out.row.resize(nnz);
+  out.value.resize(nnz);
+  std::vector<double> moved(other ? nnz : 0);
+  run_in_shares(n, shares_for(nnz), [&](std::size_t, std::size_t from, std::size_t to) {
+    for (std::size_t j = from; j < to; ++j) {
+      const auto src = column(rank[j]);
+      const SparseColumns& p = *src.first;
+      const std::int32_t begin = out.start[j];
+      std::int32_t at = begin;
+      for (std::int32_t q = p.start[src.second]; q < p.start[src.second + 1]; ++q, ++at) {
+        out.row[at] = old[p.row[q]];
+        out.value[at] = p.value[q];
+        if (other) moved[at] = (*other)[q];
+      }
+      sort_column(out, other ? &moved : nullptr, begin, at);
+    }
+  });
   if (other) other->swap(moved);
   return out;
 }
@@ -250,14 +334,20 @@ FemMatrices fem_matrices(const double* x, const double* y, std::size_t n,
   for (std::size_t k = 0; k < p1.mass.row.size(); ++k)
     lumped[p1.mass.row[k]] += p1.mass.value[k];
   for (std::size_t k = 0; k < n; ++k) inverse[k] = lumped[k] > 0 ? 1 / lumped[k] : 0;
-  SparseColumns g1{p1.mass.start, p1.mass.row, p1.stiffness};
-  SparseColumns g = g1;
+  const SparseColumns g1{p1.mass.start, p1.mass.row, p1.stiffness};
+  // The renumbering sorts the powers' columns; a power that makes the next
+  // is also kept in the new numbering, sorted and joined.
+  SparseColumns g;
   for (int k = 2; k <= order; ++k) {
-    g = scaled_product(g1, inverse, g);
-    out.powers.push_back(renumber(g, rank, old));
+    SharedColumns power = shared_product(g1, inverse, k == 2 ? g1 : g, k < order);
+    out.powers.push_back(renumber(power, rank, old));
+    if (k < order) g = joined(power.part);
   }
   std::vector<double> stiffness = std::move(p1.stiffness);
-  out.mass = renumber(p1.mass, rank, old, &stiffness);
+  SharedColumns mass;
+  mass.size = n + 1;
+  mass.part.push_back(std::move(p1.mass));
+  out.mass = renumber(mass, rank, old, &stiffness);
   out.stiffness = SparseColumns{out.mass.start, out.mass.row, std::move(stiffness)};
   out.lumped.resize(n);
   for (std::size_t k = 0; k < n; ++k) out.lumped[k] = lumped[rank[k]];

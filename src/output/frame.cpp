@@ -21,6 +21,13 @@ cpp11::sexp integer_column(const std::vector<std::int32_t>& values) {
   return out;
 }
 
+cpp11::sexp double_column(const std::vector<double>& values) {
+  cpp11::sexp out =
+      cpp11::safe[Rf_allocVector](REALSXP, static_cast<R_xlen_t>(values.size()));
+  std::copy(values.begin(), values.end(), REAL(out));
+  return out;
+}
+
 cpp11::sexp make_named_list(
     const std::vector<std::pair<std::string, cpp11::sexp>>& items) {
   cpp11::sexp out =

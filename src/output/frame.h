@@ -15,6 +15,9 @@ cpp11::sexp utf8_strings(const std::vector<std::string>& names);
 // An R integer vector holding the values.
 cpp11::sexp integer_column(const std::vector<std::int32_t>& values);
 
+// An R double vector holding the values.
+cpp11::sexp double_column(const std::vector<double>& values);
+
 // A data frame of the named columns, with compact row names.
 cpp11::sexp make_data_frame(const std::vector<std::pair<std::string, cpp11::sexp>>& cols);
 

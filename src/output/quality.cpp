@@ -50,32 +50,19 @@ struct QualityColumns {
   }
 };
 
-}  // namespace
-
-cpp11::sexp domain_quality(const DomainIndex& index, const RowMap& remap) {
-  std::int32_t kept = 0;
+// Calls write(row, a, b, c) for every row that the map keeps, with the
+// corners of its face. The rows of [from, to) are each handled by one thread
+// only: the measures (three atan2 per triangle) are what takes the time, and
+// they read the triangulation without changing it. `write` must not call R.
+template <class Write>
+void measure_rows(const DomainIndex& index, const RowMap& remap, const Write& write) {
   const auto n_base = static_cast<std::int32_t>(index.face_of_row.size());
-  for (std::int32_t r = 1; r <= n_base; ++r) kept = std::max(kept, remap(r));
-  static const char* const names[] = {"min_angle", "max_angle", "area", "longest_edge",
-                                      "radius_edge"};
-  std::vector<std::pair<std::string, cpp11::sexp>> cols;
-  double* column[5];
-  for (int i = 0; i < 5; ++i) {
-    cols.emplace_back(names[i], cpp11::safe[Rf_allocVector](REALSXP, kept));
-    column[i] = REAL(cols.back().second);
-    // A row the map leaves empty (none should) reads NA rather than garbage.
-    std::fill(column[i], column[i] + kept, NA_REAL);
-  }
-  const QualityColumns out{column[0], column[1], column[2], column[3], column[4]};
-  // The rows of [from, to), each written by one thread only: the measures
-  // (three atan2 per triangle) are what takes the time, and they read the
-  // triangulation without changing it.
   const auto measure = [&](std::int32_t from, std::int32_t to) {
     for (std::int32_t r = from; r < to; ++r) {
       const std::int32_t row = remap(r);
       if (row == 0) continue;
       const Face_handle f = index.face_of_row[static_cast<std::size_t>(r) - 1];
-      out.write(row, f->vertex(0)->point(), f->vertex(1)->point(), f->vertex(2)->point());
+      write(row, f->vertex(0)->point(), f->vertex(1)->point(), f->vertex(2)->point());
     }
   };
   const std::int32_t threads = n_base < PARALLEL_ROWS ? 1 : MAX_THREADS;
@@ -96,5 +83,86 @@ cpp11::sexp domain_quality(const DomainIndex& index, const RowMap& remap) {
   measure(1, std::min(n_base + 1, 1 + share));
   measure(std::min(n_base + 1, 1 + spawned * share), n_base + 1);
   for (std::thread& w : workers) w.join();
+}
+
+// The largest row the map keeps: the length of the measured columns.
+std::int32_t kept_rows(const DomainIndex& index, const RowMap& remap) {
+  std::int32_t kept = 0;
+  const auto n_base = static_cast<std::int32_t>(index.face_of_row.size());
+  for (std::int32_t r = 1; r <= n_base; ++r) kept = std::max(kept, remap(r));
+  return kept;
+}
+
+// The quantiles of R's default type 7 at probabilities 0, 1/4, 1/2, 3/4, 1:
+// order statistics interpolated as stats::quantile() interpolates them.
+// Reorders the values.
+std::vector<double> quartiles(std::vector<double>& x) {
+  const std::size_t n = x.size();
+  std::vector<double> out;
+  for (const double p : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+    const double index = 1 + static_cast<double>(n - 1) * p;
+    const double lo = std::floor(index), hi = std::ceil(index);
+    const auto at = [&x](double k) {
+      const auto i = x.begin() + static_cast<std::ptrdiff_t>(k) - 1;
+      std::nth_element(x.begin(), i, x.end());
+      return *i;
+    };
+    double q = at(lo);
+    const double upper = at(hi);
+    if (index > lo && upper != q) {
+      const double h = index - lo;
+      q = (1 - h) * q + h * upper;
+    }
+    out.push_back(q);
+  }
+  return out;
+}
+
+}  // namespace
+
+cpp11::sexp domain_quality(const DomainIndex& index, const RowMap& remap) {
+  const std::int32_t kept = kept_rows(index, remap);
+  static const char* const names[] = {"min_angle", "max_angle", "area", "longest_edge",
+                                      "radius_edge"};
+  std::vector<std::pair<std::string, cpp11::sexp>> cols;
+  double* column[5];
+  for (int i = 0; i < 5; ++i) {
+    cols.emplace_back(names[i], cpp11::safe[Rf_allocVector](REALSXP, kept));
+    column[i] = REAL(cols.back().second);
+    // A row the map leaves empty (none should) reads NA rather than garbage.
+    std::fill(column[i], column[i] + kept, NA_REAL);
+  }
+  const QualityColumns out{column[0], column[1], column[2], column[3], column[4]};
+  measure_rows(index, remap,
+               [&out](std::int32_t row, const Point& a, const Point& b, const Point& c) {
+                 out.write(row, a, b, c);
+               });
   return make_data_frame(cols);
+}
+
+cpp11::sexp domain_quality_summary(const DomainIndex& index, const RowMap& remap,
+                                   double asked) {
+  const std::int32_t kept = kept_rows(index, remap);
+  if (kept == 0) return R_NilValue;
+  std::vector<double> min_angle(static_cast<std::size_t>(kept), NA_REAL);
+  std::vector<double> area(static_cast<std::size_t>(kept), NA_REAL);
+  measure_rows(
+      index, remap,
+      [&](std::int32_t row, const Point& a, const Point& b, const Point& c) {
+        const std::size_t k = static_cast<std::size_t>(row) - 1;
+        min_angle[k] = std::min(
+            {corner_angle(a, b, c), corner_angle(b, c, a), corner_angle(c, a, b)});
+        area[k] =
+            ((b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x())) / 2;
+      });
+  int below = 0;
+  for (std::size_t k = 0; k < min_angle.size(); ++k) {
+    // A value that is no number has no quantile: the caller measures again.
+    if (std::isnan(min_angle[k]) || std::isnan(area[k])) return R_NilValue;
+    below += min_angle[k] < asked;
+  }
+  return make_named_list({{"min_angle", double_column(quartiles(min_angle))},
+                          {"area", double_column(quartiles(area))},
+                          {"below", cpp11::safe[Rf_ScalarInteger](below)},
+                          {"triangles", cpp11::safe[Rf_ScalarInteger](kept)}});
 }

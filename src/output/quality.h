@@ -10,3 +10,12 @@
 // order of operations of the package's vectorised R measures, so that both
 // give the same doubles.
 cpp11::sexp domain_quality(const DomainIndex& index, const RowMap& remap);
+
+// The quartiles (0, 1/4, 1/2, 3/4, 1, as stats::quantile() gives them) of
+// the smallest angle ("min_angle") and of the area ("area") over the
+// domain, how many smallest angles lie below `asked` ("below", 0 when it is
+// NA) and the number of triangles ("triangles"), measured as
+// domain_quality() measures; NULL for an empty domain or a measure that is
+// no number.
+cpp11::sexp domain_quality_summary(const DomainIndex& index, const RowMap& remap,
+                                   double asked);

@@ -9,5 +9,10 @@
 // A list of `face`, the region of every finite face inside the hull
 // constraints in the order of the triangles table of every face, and `seed`,
 // the region of the face holding each point (-1 outside the mesh). Region 0
-// is the one the outside reaches. Rewrites every face's depth label.
-cpp11::sexp region_table(Mesh& mesh, const double* x, const double* y, std::size_t n);
+// is the one the outside reaches. With `probes`, also `probe`: for each
+// region in ascending order, the row of its triangle with the largest
+// inscribed circle (the first such row on a tie) and that circle's centre,
+// computed in the order of operations of the package's R code. Kept with the
+// reader indexes; the face labels are not touched.
+cpp11::sexp region_table(Mesh& mesh, const double* x, const double* y, std::size_t n,
+                         bool probes);

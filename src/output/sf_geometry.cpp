@@ -1,7 +1,7 @@
 // Simple feature geometries of triangles and edges, built in bulk.
 #include "output/sf_geometry.h"
 
-#include "cpp11/protect.hpp"  // for cpp11::safe
+#include "cpp11/protect.hpp"  // for cpp11::safe, cpp11::unwind_protect
 
 #include <array>
 
@@ -38,25 +38,30 @@ cpp11::sexp sf_features(const cpp11::doubles& x, const cpp11::doubles& y,
   cpp11::sexp cls = shared_strings({"XY", polygons ? "POLYGON" : "LINESTRING", "sfg"});
   cpp11::sexp dim = shared_dim(rows);
   cpp11::sexp out = cpp11::safe[Rf_allocVector](VECSXP, n);
-  for (R_xlen_t k = 0; k < n; ++k) {
-    SEXP m = cpp11::safe[Rf_allocVector](REALSXP, 2 * rows);
-    SET_VECTOR_ELT(out, k, m);  // protected from here on as part of `out`
-    double* coords = REAL(m);
-    for (int r = 0; r < rows; ++r) {
-      // A ring closes on its first corner.
-      const int corner = polygons ? r % 3 : r;
-      const R_xlen_t at = ends[corner][k] - 1;
-      coords[r] = px[at];
-      coords[rows + r] = py[at];
+  // One guard for the whole loop rather than one per allocation, which would
+  // cost more than the allocations: the loop calls nothing but R's API and
+  // throws nothing, so an R error unwinds through the guard alone.
+  cpp11::unwind_protect([&] {
+    for (R_xlen_t k = 0; k < n; ++k) {
+      SEXP m = Rf_allocVector(REALSXP, 2 * rows);
+      SET_VECTOR_ELT(out, k, m);  // protected from here on as part of `out`
+      double* coords = REAL(m);
+      for (int r = 0; r < rows; ++r) {
+        // A ring closes on its first corner.
+        const int corner = polygons ? r % 3 : r;
+        const R_xlen_t at = ends[corner][k] - 1;
+        coords[r] = px[at];
+        coords[rows + r] = py[at];
+      }
+      Rf_setAttrib(m, R_DimSymbol, dim);
+      SEXP feature = m;
+      if (polygons) {
+        feature = Rf_allocVector(VECSXP, 1);
+        SET_VECTOR_ELT(out, k, feature);
+        SET_VECTOR_ELT(feature, 0, m);
+      }
+      Rf_setAttrib(feature, R_ClassSymbol, cls);
     }
-    cpp11::safe[Rf_setAttrib](m, R_DimSymbol, dim);
-    SEXP feature = m;
-    if (polygons) {
-      feature = cpp11::safe[Rf_allocVector](VECSXP, 1);
-      SET_VECTOR_ELT(out, k, feature);
-      SET_VECTOR_ELT(feature, 0, m);
-    }
-    cpp11::safe[Rf_setAttrib](feature, R_ClassSymbol, cls);
-  }
+  });
   return out;
 }

@@ -208,6 +208,7 @@ void make_mesher(Mesh& mesh) {
   mesh.mesher = std::move(engine);
   mark_domain(mesh, m);
   build_region_map(mesh);
+  build_kept_edges(mesh);
   m.open_hull = ends_of(open_hull_edges(mesh));
   m.init();
 }

@@ -11,6 +11,7 @@
 #include "refine/domain_setup.h"
 #include "refine/mesher.h"
 #include "refine/interrupt.h"
+#include "refine/kept_edges.h"
 #include "refine/sizing.h"
 
 #include <algorithm>
@@ -194,6 +195,8 @@ std::int32_t refine(Mesh& mesh, RefineRequest request) {
   Sizing& sizing = *mesh.criteria.sizing;
   sizing.max_edge_sq = request.max_edge > 0 ? request.max_edge * request.max_edge : -1;
   sizing.region_bounds = std::move(request.regions);
+  sizing.keep_segments = request.keep_segments;
+  sizing.kept_segments = std::move(request.kept_segments);
   return run_refinement(mesh, budget_of(request.steps), request.progress);
 }
 
@@ -206,6 +209,7 @@ std::int32_t step(Mesh& mesh, std::int32_t budget, const ProgressFn& progress) {
 
 std::int32_t run_refinement(Mesh& mesh, std::int32_t budget, const ProgressFn& progress) {
   RunGuard guard(mesh);
+  const KeptEdgesScope kept(mesh);
   arm_test_fault();
   SizingCallScope sizing_call(*mesh.criteria.sizing);
   const RunStatus previous = status_of(mesh);

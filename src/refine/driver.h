@@ -27,6 +27,8 @@ struct RefineRequest {
   ProgressFn progress;                    // empty: no progress reports
   double max_edge = 0;                    // longest edge of a face; 0 or less: none
   std::vector<RegionBound> regions = {};  // bounds of the regions holding their points
+  std::int32_t keep_segments = 0;         // constrained edges kept whole (KeepSegments)
+  std::vector<std::int32_t> kept_segments = {};  // the input segments, when listed
 };
 
 // Stores the criteria and runs; returns the number of inserted vertices.

@@ -2,6 +2,7 @@
 #include "refine/edge_test.h"
 
 #include "refine/distance.h"
+#include "refine/kept_edges.h"
 
 double published_min_edge_sq = 0.0;
 
@@ -17,6 +18,7 @@ bool EdgeConforming::operator()(const Triangulation& tr, const Face_handle& fh,
                                 int i) const {
   const Vertex_handle va = fh->vertex(Triangulation::cw(i)),
                       vb = fh->vertex(Triangulation::ccw(i));
+  if (is_kept(va, vb)) return true;
   if (published_min_edge_sq > 0 &&
       sq_dist(va->point(), vb->point()) < published_min_edge_sq) {
     return true;
@@ -43,6 +45,7 @@ bool EdgeConforming::operator()(const Triangulation& tr, const Face_handle& fh, 
 
 bool EdgeConforming::operator()(const Triangulation&, const Vertex_handle& va,
                                 const Vertex_handle& vb, const Point& p) const {
+  if (is_kept(va, vb)) return true;
   if (published_min_edge_sq > 0 &&
       sq_dist(va->point(), vb->point()) < published_min_edge_sq) {
     return true;

@@ -7,10 +7,10 @@
 // its edge test without arguments, so the bound reaches it through here.
 extern double published_min_edge_sq;
 
-// The engine's test of whether a constrained edge may stay unsplit: edges
-// shorter than the minimum edge length always may; others when every finite
-// opposite vertex (or the given point) sees them at an acute angle, that is,
-// lies outside their diametral circle.
+// The engine's test of whether a constrained edge may stay unsplit: kept
+// edges (kept_edges.h) and edges shorter than the minimum edge length always may; others
+// when every finite opposite vertex (or the given point) sees them at an acute angle,
+// that is, lies outside their diametral circle.
 struct EdgeConforming {
   bool operator()(const Triangulation& tr, const Face_handle& fh, int i) const;
   bool operator()(const Triangulation& tr, const Vertex_handle& va,

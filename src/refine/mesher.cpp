@@ -3,6 +3,7 @@
 
 #include "mesh/delaunay_flips.h"
 #include "mesh/domain.h"
+#include "refine/kept_edges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,6 +142,22 @@ Vertex_handle Mesher::vertex_almost_on(const Edge& e) const {
   return best;
 }
 
+bool Mesher::folds_back(const Edge& e, Vertex_handle c) const {
+  const Vertex_handle a = e.first->vertex(Triangulation::cw(e.second));
+  const Vertex_handle b = e.first->vertex(Triangulation::ccw(e.second));
+  for (auto ctx = tr_.contexts_begin(a, b); ctx != tr_.contexts_end(a, b); ++ctx) {
+    // current() is the first of a and b in the constraint's own order.
+    auto pos = ctx->current();
+    if (pos != ctx->vertices_begin()) {
+      auto before = pos;
+      if (*--before == c) return true;
+    }
+    ++pos;
+    if (++pos != ctx->vertices_end() && *pos == c) return true;
+  }
+  return false;
+}
+
 // The constraint a-b becomes a-c-b: the edge a-b loses its constraint and is
 // flipped away from c as the Delaunay property asks, the hierarchy records the
 // split, and the faces and edges around c are examined again.
@@ -222,6 +239,17 @@ bool Mesher::outside_hull(const Point& p, const Zone& zone) const {
   return false;
 }
 
+bool Mesher::encroaches_kept(const Point& p, const Zone& zone) const {
+  for (const Edge& e : zone.boundary_edges) {
+    if (!e.first->is_constrained(e.second)) continue;
+    const Vertex_handle a = e.first->vertex(Triangulation::cw(e.second));
+    const Vertex_handle b = e.first->vertex(Triangulation::ccw(e.second));
+    if (is_kept(a, b) && CGAL::angle(a->point(), p, b->point()) != CGAL::ACUTE)
+      return true;
+  }
+  return false;
+}
+
 bool Mesher::is_refused(const Edge& e) const {
   const Vertex_handle a = e.first->vertex(Triangulation::cw(e.second));
   const Vertex_handle b = e.first->vertex(Triangulation::ccw(e.second));
@@ -239,6 +267,17 @@ Mesher::Outcome Mesher::refine_one_edge() {
       continue;
     }
     Vertex_handle c = vertex_almost_on(e);
+    // A vertex within rounding distance of the edge that its own constraint
+    // reaches next (the input runs a-b-c with c back beside a-b): the corner
+    // at b is flat, rerouting would run the constraint over b-c twice, and
+    // midpoints would halve towards c until they round onto it. The edge
+    // waits, as one the guard refused.
+    if (c != Vertex_handle() && folds_back(e, c)) {
+      edges_level_.pop_next_element();
+      refused_.emplace_back(e.first->vertex(Triangulation::cw(e.second)),
+                            e.first->vertex(Triangulation::ccw(e.second)));
+      return Outcome::REFUSED;
+    }
     if (c != Vertex_handle()) {
       split_at_vertex(e, c);
       refused_.clear();
@@ -331,6 +370,14 @@ Mesher::Outcome Mesher::try_one_point() {
         waiting = f;
       }
       continue;
+    }
+    // A point that would encroach a kept edge is not inserted: the edge level
+    // would not split the edge, and points ever closer to it would follow.
+    // The face leaves the queue and stays bad, as the diagnosis counts it.
+    if (encroaches_kept(p, zone)) {
+      faces_level_.after_no_insertion(f, p, zone, visitor_);
+      faces_level_.pop_next_element();
+      return Outcome::DROPPED;
     }
     // A face out of conflict with its own circumcenter would survive the
     // insertion and be refined again forever; like a point that fails the

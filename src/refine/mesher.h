@@ -124,6 +124,9 @@ class Mesher : public Engine {
   bool edge_zone(const Point& p, const Edge& e, Zone& zone) const;
   // The vertex opposite e that lies almost on it, if any.
   Vertex_handle vertex_almost_on(const Edge& e) const;
+  // Whether a constraint through the constrained edge e runs on to c next
+  // (before or after e): rerouted through c it would fold back over one edge.
+  bool folds_back(const Edge& e, Vertex_handle c) const;
   // Splits the constrained edge e at the existing vertex c.
   void split_at_vertex(const Edge& e, Vertex_handle c);
   // Flips the unconstrained edges around v, and those the flips reach, until
@@ -134,6 +137,9 @@ class Mesher : public Engine {
   // Whether p lies strictly outside the convex hull, beyond an infinite face
   // of its zone.
   bool outside_hull(const Point& p, const Zone& zone) const;
+  // Whether p lies on or inside the diametral circle of a kept constrained
+  // edge on the boundary of its zone.
+  bool encroaches_kept(const Point& p, const Zone& zone) const;
   // Whether the guard refused to split the constrained edge e since the last
   // insertion.
   bool is_refused(const Edge& e) const;

@@ -8,6 +8,7 @@
 #include "refine/face_test.cpp"
 #include "refine/short_constraint.cpp"
 #include "refine/edge_test.cpp"
+#include "refine/kept_edges.cpp"
 #include "refine/diagnosis.cpp"
 #include "refine/face_queue.cpp"
 #include "refine/face_bounds.cpp"

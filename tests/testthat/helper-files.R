@@ -39,6 +39,46 @@ read_vtk_file <- function(file) {
   out
 }
 
+# A VTK XML unstructured grid of one piece, ASCII or with raw appended data:
+# the same list as read_vtk_file().
+read_vtu_file <- function(file) {
+  bytes <- readBin(file, "raw", file.size(file))
+  mark <- grepRaw("<AppendedData encoding=\"raw\">", bytes, fixed = TRUE)
+  head_end <- if (length(mark)) mark - 1L else length(bytes)
+  xml <- strsplit(rawToChar(bytes[seq_len(head_end)]), "\n")[[1]]
+  data <- if (length(mark)) bytes[(grepRaw("_", bytes, offset = mark, fixed = TRUE) + 1L):length(bytes)]
+  tags <- grep("<DataArray ", xml)
+  attr_of <- function(line, a) {
+    m <- regmatches(line, regexec(paste0(" ", a, "=\"([^\"]*)\""), line))[[1]]
+    if (length(m)) m[2] else NA_character_
+  }
+  out <- list(point_data = list(), cell_data = list())
+  for (i in tags) {
+    type <- attr_of(xml[i], "type")
+    what <- switch(type, Int32 = list("integer", 4L), UInt8 = list("integer", 1L),
+                   Float64 = list("double", 8L))
+    if (length(data)) {
+      at <- as.numeric(attr_of(xml[i], "offset"))
+      size <- sum(as.numeric(data[at + 1:4]) * 256^(0:3))
+      x <- readBin(data[at + 8 + seq_len(size)], what[[1]], size %/% what[[2]], size = what[[2]],
+                   signed = type != "UInt8", endian = "little")
+    } else {
+      stop_at <- i + match(TRUE, grepl("</DataArray>", xml[-seq_len(i)]))
+      x <- scan(text = xml[seq_len(stop_at - i - 1L) + i], quiet = TRUE)
+    }
+    name <- attr_of(xml[i], "Name")
+    section <- xml[max(grep("<(PointData|CellData|Points|Cells)>", xml[seq_len(i)]))]
+    if (grepl("<Points>", section)) out$points <- matrix(x, ncol = 3, byrow = TRUE)
+    else if (grepl("<PointData>", section)) out$point_data[[name]] <- x
+    else if (grepl("<CellData>", section)) out$cell_data[[name]] <- x
+    else out[[name]] <- x
+  }
+  k <- if (length(out$offsets)) out$offsets[1] else 3
+  conn <- matrix(out$connectivity, ncol = k, byrow = TRUE)
+  out$cells <- cbind(rep(k, nrow(conn)), conn)
+  out
+}
+
 # A gmsh .msh 2.2 file: nodes, elements (type, tags, nodes) and node data.
 read_msh_file <- function(file) {
   con <- file(file, "rb")

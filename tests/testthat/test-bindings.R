@@ -7,7 +7,8 @@ test_that("the routine table registers the twelve routines first, by symbol only
     "new", "refine", "remove_points", "remove_segments", "step", "tables"), "_cpp"))
   expect_match(names(routines), "^_vorabel_vora_[a-z0-9_]+_cpp$")
   # Among them the checker's routine and those that save and rebuild meshes.
-  own <- paste0("_vorabel_vora_", c("engine_state", "save", "load", "keeper"), "_cpp")
+  own <- paste0("_vorabel_vora_",
+                c("engine_state", "save", "load", "keeper", "reader_cache"), "_cpp")
   expect_true(all(own %in% names(routines)[-(1:12)]))
   by_name <- "\"_vorabel_vora_cgal_version_cpp\" not available for .Call() for package \"vorabel\""
   expect_error(.Call("_vorabel_vora_cgal_version_cpp", PACKAGE = "vorabel"), by_name, fixed = TRUE)

@@ -49,6 +49,12 @@ test_that("dual cells tile the domain and each holds its vertex", {
     expect_equal(cells$vertex, used, info = case$name)
     expect_equal(cells$id, tb$vertices$id[used], info = case$name)
     expect_true(all(sf::st_is_valid(cells)), info = case$name)
+    # The features are those sf's constructors make of the same rings.
+    remade <- lapply(sf::st_geometry(cells), function(f) {
+      if (inherits(f, "MULTIPOLYGON")) sf::st_multipolygon(unclass(f)) else sf::st_polygon(unclass(f))
+    })
+    expect_identical(sf::st_geometry(cells), sf::st_sfc(remade, crs = sf::st_crs(cells)),
+                     info = case$name)
     # Areas measured near the origin: far from it sf's area loses digits.
     shift <- c(min(tb$vertices$x), min(tb$vertices$y))
     g <- sf::st_geometry(cells) - shift

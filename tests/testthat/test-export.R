@@ -25,8 +25,9 @@ read_back <- function(files, format, binary) {
            list(x = msh$nodes[, 1], y = msh$nodes[, 2], z = msh$node_data$z,
                 tri = tri[, ncol(tri) - 2:0, drop = FALSE], depth = tri[, 4] - 1)
          },
-         vtk = {
-           vtk <- read_vtk_file(files)
+         vtk = ,
+         vtu = {
+           vtk <- if (format == "vtu") read_vtu_file(files) else read_vtk_file(files)
            list(x = vtk$points[, 1], y = vtk$points[, 2], z = vtk$point_data$z,
                 tri = vtk$cells[, 2:4] + 1, depth = vtk$cell_data$depth,
                 origin = vtk$point_data$origin, id = vtk$point_data$id)
@@ -37,7 +38,10 @@ write_cases <- list(
   list(format = "triangle", binary = FALSE, ext = "", fill = 0),
   list(format = "gmsh", binary = FALSE, ext = ".msh"),
   list(format = "gmsh", binary = TRUE, ext = ".msh"),
-  list(format = "vtk", binary = TRUE, ext = ".vtk"))
+  list(format = "vtk", binary = TRUE, ext = ".vtk"),
+  list(format = "vtk", binary = FALSE, ext = ".vtk", attributes = character()),
+  list(format = "vtu", binary = TRUE, ext = ".vtu"),
+  list(format = "vtu", binary = FALSE, ext = ".vtu", attributes = character()))
 
 test_that("every format reads back with its coordinates, triangles, depths and values", {
   skip_under_valgrind("R reads decimal numbers with long doubles")
@@ -48,12 +52,12 @@ test_that("every format reads back with its coordinates, triangles, depths and v
     for (case in write_cases) {
       info <- paste(case$format, case$binary, offset)
       files <- vora_write(m, tempfile(), case$format, binary = case$binary,
-                          na_value = case$fill)
+                          na_value = case$fill, attributes = case$attributes)
       expect_true(all(endsWith(files, case$ext)), info = info)
       back <- read_back(files, case$format, case$binary)
       expect_identical(back$x, v$x, info = info)
       expect_identical(back$y, v$y, info = info)
-      z <- v$z
+      z <- if (is.null(case$attributes)) v$z
       if (!is.null(case$fill)) z[!is.finite(z)] <- case$fill
       expect_identical(back$z, z, info = info)
       expect_equal(unname(back$tri), unname(as.matrix(tb$triangles[1:3])) + 0, info = info)
@@ -63,6 +67,38 @@ test_that("every format reads back with its coordinates, triangles, depths and v
                                         c("input", "crossing", "steiner")) - 1, info = info)
         expect_equal(back$id, v$id, info = info)
       }
+    }
+  }
+})
+
+test_that("text files hold the numbers as C's printf writes them, in chunks of whole lines", {
+  set.seed(3)
+  x <- c(0, 0.1, 1 / 3, 2 / 3 * 1e300, 5e-324, 2.2250738585072014e-308, 1e15 + 0.5, 1e16 + 2,
+         1e17, 1e22, 123456789012345678, .Machine$double.xmax, 1e12 + 1 / 7,
+         runif(500) * 10^runif(500, -300, 300))
+  x <- c(x, -x)
+  i <- c(0L, 1L, -7L, .Machine$integer.max, -.Machine$integer.max)
+  ii <- rep_len(i, length(x))
+  expected <- sprintf("%d %.17g 7 %d", seq_along(x), x, ii)
+  whole <- vorabel:::text_rows(seq_along(x), x, 7L, ii)
+  expect_identical(strsplit(whole, "\n")[[1]], expected)
+  chunks <- vorabel:::text_rows(seq_along(x), x, 7L, ii, chunk_bytes = 100)
+  expect_gt(length(chunks), 1)
+  expect_true(all(nchar(chunks) <= 100 | !grepl("\n", chunks)))
+  expect_identical(unlist(strsplit(chunks, "\n")), expected)
+  expect_identical(vorabel:::text_rows(c(NA, NaN, Inf, -Inf, -0), NA_integer_),
+                   "nan NA\nnan NA\ninf NA\n-inf NA\n-0 NA")
+  expect_identical(vorabel:::text_rows(integer(), 1), character())
+})
+
+test_that("an empty mesh is written to every format", {
+  m <- vora_mesh("z")
+  for (case in write_cases) {
+    files <- vora_write(m, tempfile(), case$format, binary = case$binary)
+    expect_true(all(file.exists(files)), info = case$format)
+    if (case$format %in% c("vtk", "vtu")) {
+      vtk <- if (case$format == "vtu") read_vtu_file(files) else read_vtk_file(files)
+      expect_equal(dim(vtk$points), c(0, 3), info = paste(case$format, case$binary))
     }
   }
 })
@@ -133,6 +169,17 @@ test_that("a .poly file with comments, 0-based points, markers, holes and region
   expect_valid_mesh(p$mesh)
 })
 
+test_that("numbers are read as C's strtod() reads them, whatever the blanks and line ends", {
+  x <- c(0.1, 1 / 3, -2.5e-300, 1e12 + 1 / 7)
+  lines <- c("4\t2 0 0", sprintf("%d\t%.17g  %s", 1:4, x, c("+0.5", "5E-1", "0x1p-1", "-0")),
+             "0 0")
+  f <- tempfile(fileext = ".poly")
+  writeBin(charToRaw(paste0(paste(lines, collapse = "\r\n"), "\r\n")), f)
+  v <- vora_vertices(vora_read_poly(f)$mesh)
+  expect_identical(v$x, x)
+  expect_identical(v$y, c(0.5, 0.5, 0.5, 0))
+})
+
 test_that("a malformed .poly file is refused with its line and what was expected", {
   pts <- c("3 2 0 0", "1 0 0", "2 1 0", "3 0 1")
   cases <- list(
@@ -175,7 +222,8 @@ client_files <- function() {
   list(mesh = m, tb = tb, nan = sum(is.na(tb$vertices$z)), inf = sum(is.infinite(tb$vertices$z)),
        files = c(gmsh_ascii = vora_write(m, tempfile(), "gmsh"),
                  gmsh_binary = vora_write(m, tempfile(), "gmsh", binary = TRUE),
-                 vtk_binary = vora_write(m, tempfile(), "vtk")))
+                 vtk_binary = vora_write(m, tempfile(), "vtk"),
+                 vtu_binary = vora_write(m, tempfile(), "vtu")))
 }
 
 test_that("meshio reads the gmsh and VTK files", {
@@ -191,27 +239,31 @@ test_that("meshio reads the gmsh and VTK files", {
             "    print(len(m.points), t, int(np.isnan(z).sum()), int(np.isinf(z).sum()),",
             sprintf("          repr(float(m.points[%d, 0])), repr(float(m.points[%d, 1])))", k - 1, k - 1))
   out <- strsplit(grep(".", python_with("meshio", code), value = TRUE), " ")
-  expect_length(out, 3)
+  expect_length(out, length(w$files))
   for (o in out) {
     expect_equal(as.integer(o[1:4]), c(nrow(v), nrow(w$tb$triangles), w$nan, w$inf))
     expect_identical(as.numeric(o[5:6]), c(v$x[k], v$y[k]))
   }
 })
 
-test_that("VTK's own legacy reader reads the cell and point data", {
+test_that("VTK's own readers read the cell and point data", {
   w <- client_files()
-  code <- c("import vtk, math",
-            "r = vtk.vtkUnstructuredGridReader()",
-            sprintf("r.SetFileName('%s')", w$files[["vtk_binary"]]),
-            "r.ReadAllScalarsOn(); r.Update(); g = r.GetOutput()",
-            "pd, cd = g.GetPointData(), g.GetCellData()",
-            "z = pd.GetArray('z'); d = cd.GetArray('depth')",
-            "vals = [z.GetValue(i) for i in range(z.GetNumberOfTuples())]",
-            "print(g.GetNumberOfPoints(), g.GetNumberOfCells(), sum(map(math.isnan, vals)),",
-            "      sum(map(math.isinf, vals)), int(sum(d.GetValue(i) for i in range(g.GetNumberOfCells()))))")
-  out <- python_with("vtk", code)
-  expect_equal(out, paste(nrow(w$tb$vertices), nrow(w$tb$triangles), w$nan, w$inf,
-                          sum(w$tb$triangles$depth)))
+  readers <- c(vtk_binary = "vtkUnstructuredGridReader(); r.ReadAllScalarsOn()",
+               vtu_binary = "vtkXMLUnstructuredGridReader()")
+  for (f in names(readers)) {
+    code <- c("import vtk, math",
+              sprintf("r = vtk.%s", readers[[f]]),
+              sprintf("r.SetFileName('%s')", w$files[[f]]),
+              "r.Update(); g = r.GetOutput()",
+              "pd, cd = g.GetPointData(), g.GetCellData()",
+              "z = pd.GetArray('z'); d = cd.GetArray('depth')",
+              "vals = [z.GetValue(i) for i in range(z.GetNumberOfTuples())]",
+              "print(g.GetNumberOfPoints(), g.GetNumberOfCells(), sum(map(math.isnan, vals)),",
+              "      sum(map(math.isinf, vals)), int(sum(d.GetValue(i) for i in range(g.GetNumberOfCells()))))")
+    out <- python_with("vtk", code)
+    expect_equal(out, paste(nrow(w$tb$vertices), nrow(w$tb$triangles), w$nan, w$inf,
+                            sum(w$tb$triangles$depth)), info = f)
+  }
 })
 
 test_that("gmsh reads its files, ASCII and binary, with their node data", {

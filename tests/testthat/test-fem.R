@@ -64,3 +64,37 @@ test_that("vertices outside the domain have empty rows", {
   expect_equal(sum(fem$c0), 1)
   expect_error(vora_fem(m, order = 0), "`order` must be a whole number, 1 or more", fixed = TRUE)
 })
+
+test_that("a mesh assembled in shares has the matrices of the plain per-triangle formula", {
+  # Large enough for the native assembly and products to split their columns
+  # among threads.
+  m <- vora_triangulate(cbind(c(0, 1, 1, 0), c(0, 0, 1, 1)), max_area = 2e-5)
+  tb <- vora_tables(m)
+  v <- tb$vertices
+  tri <- as.matrix(tb$triangles[1:3])
+  expect_gt(nrow(tri), 70000)
+  fem <- vora_fem(m, order = 2)
+  n <- nrow(v)
+  area <- ((v$x[tri[, 2]] - v$x[tri[, 1]]) * (v$y[tri[, 3]] - v$y[tri[, 1]]) -
+             (v$y[tri[, 2]] - v$y[tri[, 1]]) * (v$x[tri[, 3]] - v$x[tri[, 1]])) / 2
+  # Edge k lies opposite corner k.
+  ex <- cbind(v$x[tri[, 3]] - v$x[tri[, 2]], v$x[tri[, 1]] - v$x[tri[, 3]],
+              v$x[tri[, 2]] - v$x[tri[, 1]])
+  ey <- cbind(v$y[tri[, 3]] - v$y[tri[, 2]], v$y[tri[, 1]] - v$y[tri[, 3]],
+              v$y[tri[, 2]] - v$y[tri[, 1]])
+  pairs <- expand.grid(a = 1:3, b = 1:3)
+  i <- as.vector(tri[, pairs$a])
+  j <- as.vector(tri[, pairs$b])
+  c1 <- Matrix::sparseMatrix(i, j, x = rep(area, 9) * ifelse(pairs$a == pairs$b, 1 / 6, 1 / 12)[
+    rep(1:9, each = nrow(tri))], dims = c(n, n))
+  g1 <- Matrix::sparseMatrix(i, j, x = as.vector(ex[, pairs$a] * ex[, pairs$b] +
+                                                   ey[, pairs$a] * ey[, pairs$b]) /
+                               rep(4 * area, 9), dims = c(n, n))
+  ic0 <- Matrix::Diagonal(x = 1 / Matrix::rowSums(c1))
+  g2 <- g1 %*% ic0 %*% g1
+  err <- function(a, b) max(abs(a - b)) / max(abs(b))
+  expect_lt(err(fem$c1, c1), 1e-14)
+  expect_lt(err(fem$g1, g1), 1e-14)
+  expect_lt(err(fem$g2, g2), 1e-14)
+  expect_equal(fem$ta, area)
+})

@@ -173,20 +173,24 @@ test_that("the sizing of a budget-ended run survives a reload and still holds", 
   expect_gt(max(me$area[!left]), 0.05)
 })
 
-test_that("a mesh saved in the first format still loads and continues", {
-  # A budget-ended refinement saved by the version before sizing by edges and
-  # regions was kept, with the vertices and the number of triangles it had.
-  saved <- readRDS(test_path("fixtures", "mesh-format-1.rds"))
-  old <- saved$mesh
-  tb <- vora_tables(old, "all")
-  o <- order(tb$vertices$x, tb$vertices$y)
-  expect_identical(tb$vertices$x[o], saved$x)
-  expect_identical(tb$vertices$y[o], saved$y)
-  expect_identical(nrow(tb$triangles), saved$triangles)
-  expect_valid_mesh(old)
-  copy <- vora_copy(old)
-  expect_identical(later_calls(copy), later_calls(old))
-  expect_valid_mesh(old)
+test_that("meshes saved in the earlier formats still load and continue", {
+  # Budget-ended refinements saved by earlier versions (before the edge and
+  # region bounds were kept, and before the columns were packed and the state
+  # compressed), with the vertices and the number of triangles they had.
+  for (format in 1:2) {
+    saved <- readRDS(test_path("fixtures", sprintf("mesh-format-%d.rds", format)))
+    old <- saved$mesh
+    tb <- vora_tables(old, "all")
+    o <- order(tb$vertices$x, tb$vertices$y)
+    expect_identical(tb$vertices$x[o], saved$x, info = format)
+    expect_identical(tb$vertices$y[o], saved$y, info = format)
+    expect_identical(nrow(tb$triangles), saved$triangles, info = format)
+    expect_valid_mesh(old)
+    copy <- vora_copy(old)
+    expect_identical(suppressMessages(later_calls(copy)), suppressMessages(later_calls(old)),
+                     info = format)
+    expect_valid_mesh(old)
+  }
 })
 
 test_that("a budget-ended run continues after a reload as on the original", {
@@ -219,6 +223,19 @@ test_that("what readers kept for a mesh is never taken for its copy's", {
     expect_identical(vora_vertices(back)$x[6], 7, info = way)
     expect_identical(vora_vertices(m)$x[6], 8, info = way)
   }
+})
+
+test_that("what readers keep for a mesh never travels with it", {
+  # Cause: the kept tables sat in an attribute that R wrote with the mesh, so
+  # a mesh once read was saved several times over.
+  m <- mesh_kinds$holes_budget()
+  read <- list(vora_tables(m, "all"), vora_tables(m), vora_quality(m), vora_neighbours(m),
+               format(m), vora_locate(m, 1, 1))
+  # A copy holds the same state and has kept nothing.
+  expect_identical(length(serialize(m, NULL)), length(serialize(vora_copy(m), NULL)))
+  back <- unserialize(serialize(m, NULL))
+  expect_identical(list(vora_tables(back, "all"), vora_tables(back), vora_quality(back),
+                        vora_neighbours(back), format(back), vora_locate(back, 1, 1)), read)
 })
 
 test_that("a bare handle still does not survive a save", {
@@ -268,7 +285,7 @@ test_that("a damaged mesh in a serialized stream stops the read with the reason"
   set.seed(3)
   for (k in 1:50) {
     bad <- bytes
-    i <- at + 32 + sample(200, 1)
+    i <- at + 31 + sample(length(saved_state(m)) - 32, 1)
     bad[i] <- as.raw(bitwXor(as.integer(bad[i]), 16L))
     expect_error(unserialize(bad), "the saved mesh is damaged", fixed = TRUE)
   }
@@ -276,23 +293,80 @@ test_that("a damaged mesh in a serialized stream stops the read with the reason"
   expect_identical(vora_tables(unserialize(bytes)[[1]]), vora_tables(m))
 })
 
+# An edit made in another process, to which the mesh is sent and from which
+# it comes back; a function of the global environment, so that only its body
+# travels.
+edit_there <- function(m) {
+  vorabel::vora_add_points(m, c(0.6, 2.9), c(0.3, 2.6))
+  vorabel::vora_refine(m, min_angle = 25, max_area = 0.3, progress = FALSE)
+  m
+}
+environment(edit_there) <- globalenv()
+
+# The mesh that came back equals the same edit made here on a copy (sending
+# a mesh drops its engine, as a copy does), and the original is unchanged.
+expect_edited_elsewhere <- function(m, back, before) {
+  expect_identical(vora_tables(m), before)
+  expect_identical(readings(back), readings(vora_copy(edit_there(vora_copy(m)))))
+  expect_valid_mesh(back)
+}
+
 test_that("a mesh goes to a future worker, is edited there and comes back", {
   skip_if_not_installed("future")
   old <- future::plan(future::multisession, workers = 2)
   on.exit(future::plan(old), add = TRUE)
-  edit <- function(m) {
-    vorabel::vora_add_points(m, c(0.6, 2.9), c(0.3, 2.6))
-    vorabel::vora_refine(m, min_angle = 25, max_area = 0.3, progress = FALSE)
-    m
-  }
   m <- mesh_kinds$attributes_na()
   before <- vora_tables(m)
-  back <- future::value(future::future(edit(m), packages = "vorabel"))
-  expect_identical(vora_tables(m), before)
-  # Sending the mesh back dropped its engine, as a copy does.
-  local <- vora_copy(edit(vora_copy(m)))
-  expect_identical(readings(back), readings(local))
-  expect_valid_mesh(back)
+  back <- future::value(future::future(edit_there(m), packages = "vorabel"))
+  expect_edited_elsewhere(m, back, before)
+})
+
+test_that("a mesh goes to a callr process, is edited there and comes back", {
+  skip_if_not_installed("callr")
+  m <- mesh_kinds$holes_budget()
+  before <- vora_tables(m)
+  expect_edited_elsewhere(m, callr::r(edit_there, list(m)), before)
+})
+
+test_that("a mesh goes to a parallel cluster's worker, is edited there and comes back", {
+  skip_if_not_installed("parallel")
+  cl <- parallel::makePSOCKcluster(1)
+  on.exit(parallel::stopCluster(cl), add = TRUE)
+  m <- mesh_kinds$removals()
+  before <- vora_tables(m)
+  expect_edited_elsewhere(m, parallel::clusterCall(cl, edit_there, m)[[1]], before)
+})
+
+test_that("a mesh made in a cached knitr chunk is live when the cache is read", {
+  skip_if_not_installed("knitr")
+  dir <- tempfile("knit")
+  dir.create(dir)
+  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
+  runs <- file.path(dir, "runs")
+  writeLines(c(
+    "```{r build, cache = TRUE}",
+    sprintf("cat(1, file = '%s', append = TRUE)", runs),
+    "m <- vorabel::vora_triangulate(list(cbind(c(0, 4, 4, 0, 0), c(0, 0, 3, 3, 0))),",
+    "                               max_area = 0.1, steps = 20)",
+    "```",
+    "```{r use}",
+    "vorabel::vora_add_points(m, 1.1, 0.7)",
+    "vorabel::vora_step(m)",
+    "sprintf('%a', unlist(vorabel::vora_tables(m)[c('vertices', 'triangles')]))",
+    "```"), file.path(dir, "mesh.Rmd"))
+  knit <- function() {
+    out <- knitr::knit(file.path(dir, "mesh.Rmd"), file.path(dir, "mesh.md"), quiet = TRUE,
+                       envir = new.env())
+    readLines(out)
+  }
+  old <- knitr::opts_chunk$get("cache.path")
+  knitr::opts_chunk$set(cache.path = file.path(dir, "cache/"))
+  on.exit(knitr::opts_chunk$set(cache.path = old), add = TRUE)
+  first <- knit()
+  expect_identical(knit(), first)
+  # The second run read the mesh from the cache instead of building it.
+  expect_identical(readLines(runs, warn = FALSE), "1")
+  expect_true(any(grepl("0x", first)))
 })
 
 test_that("a mesh goes to a mirai daemon, is edited there and comes back", {

@@ -113,4 +113,9 @@ test_that("a constant attribute is one colour, and unknown arguments warn once",
                         invokeRestart("muffleWarning")
                       })
   expect_equal(warnings, "plot(): ignored arguments that are no graphical parameters: reset, extent")
+  # With no value anywhere, no fill and no warning.
+  blank <- vora_mesh("z")
+  suppressMessages(vora_add_polygon(blank, c(0, 4, 4, 0), c(0, 0, 2, 2)))
+  expect_warning(d <- drawn(plot(blank, fill = "z")), NA)
+  expect_true(all(is.na(d$polygon[[1]]$col)))
 })

@@ -20,8 +20,12 @@ test_that("the bar ends at the run's total: all of it, the share a budget left, 
   first <- bar_positions(vora_refine(m, max_area = 0.01, steps = 100, progress = TRUE))
   end <- first[nrow(first), ]
   expect_equal(end[["done"]], 100)
-  # A budget ends the run at a share of an estimate larger than what it did.
-  expect_gt(end[["total"]], 200)
+  # A budget ends the run at its share of the estimated total, which is
+  # near what the whole run inserts.
+  whole <- vora_mesh()
+  vora_add_polygon(whole, c(0, 4, 4, 0), c(0, 0, 3, 3))
+  all <- vora_refine(whole, max_area = 0.01, progress = FALSE)
+  expect_equal(end[["total"]], all, tolerance = 0.25)
   # vora_step() continues the bar where the budgeted run left it.
   expect_equal(attr(m, "vora_progress_run"), list(done = 100, total = end[["total"]]))
   more <- bar_positions(vora_step(m, 100, progress = TRUE))

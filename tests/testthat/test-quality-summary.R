@@ -56,3 +56,34 @@ test_that("plot colours by a quality column, an attribute of that name first", {
                                      "min_angle"), vora_quality(square_mesh())$min_angle)
   expect_error(plot(m, fill = "nope"), "a column of vora_quality()", fixed = TRUE)
 })
+
+test_that("the native summary and lacking count equal the figures of the quality and vertex tables", {
+  ns <- asNamespace("vorabel")
+  m <- vora_mesh(c("a", "b"))
+  vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3), data.frame(a = 1:4, b = 4:1))
+  vora_add_polygon(m, c(1, 2, 2, 1), c(1, 1, 2, 2), data.frame(a = 1:4, b = 4:1))
+  vora_add_points(m, c(0.5, 3.5, 2.5), c(0.5, 2.5, 0.3), data.frame(a = c(NA, 1, 2), b = c(1, NA, 2)))
+  vora_add_points(m, 3, 0.7, data.frame(a = 1, b = 2))
+  figures <- function(domain) {
+    ns$quality_figures(vora_quality(m, domain), attr(m, "vora_min_angle", exact = TRUE))
+  }
+  lacking <- function() {
+    v <- vora_vertices(m)
+    miss <- is.na(as.matrix(v[c("a", "b")]))
+    list(n = sum(rowSums(miss) > 0), total = nrow(v), names = c("a", "b")[colSums(miss) > 0])
+  }
+  steps <- list(function() NULL,
+                function() vora_refine(m, min_angle = 28, max_area = 0.05),
+                function() vora_refine(m, min_angle = 20, holes = cbind(1.5, 1.5)),
+                function() vora_remove_points(m, 9))
+  for (k in seq_along(steps)) {
+    steps[[k]]()
+    expect_identical(ns$summarise_quality(m), figures(NULL), info = k)
+    expect_identical(ns$lacking_values(m), lacking(), info = k)
+  }
+  # Counted with an odd number of triangles, where the median is one of them.
+  odd <- vora_mesh()
+  vora_add_points(odd, c(0, 2, 1, 1, 0.9), c(0, 0, 2, 0.5, 1))
+  expect_identical(nrow(vora_quality(odd)) %% 2L, 1L)
+  expect_identical(ns$summarise_quality(odd), ns$quality_figures(vora_quality(odd), NULL))
+})

@@ -131,7 +131,12 @@ test_that("errors of the R layer name the function the user called", {
     list(call = quote(do.call(vorabel::vora_add_points, list(m, "a", 1))),
          message = "vora_add_points(): `x` must be numeric"),
     list(call = quote(plot(m, legend = "middle")),
-         message = "plot(): `legend` must be TRUE, FALSE or one of"))
+         message = "plot(): `legend` must be TRUE, FALSE or one of"),
+    # Choices among words, as for every argument.
+    list(call = quote(vora_write(m, tempfile(), "stl")),
+         message = "vora_write(): `format` must be one of \"triangle\", \"gmsh\", \"vtk\""),
+    list(call = quote(vora_tables(m, elements = c("p1", "p3"))),
+         message = "vora_tables(): `elements` must be one of \"p1\", \"p2\""))
   for (case in cases) {
     err <- tryCatch(eval(case$call), error = identity)
     expect_true(startsWith(conditionMessage(err), case$message),

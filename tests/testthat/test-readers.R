@@ -162,7 +162,7 @@ test_that("kept readers give what fresh ones give after every kind of edit", {
          summary = summary(m), text = format(m))
   }
   fresh <- function() {
-    attr(m, "vora_cache") <- NULL
+    vorabel:::forget_readers(m)
     read()
   }
   edits <- list(
@@ -208,4 +208,32 @@ test_that("sf geometries built in bulk equal those built feature by feature", {
   empty <- vora_mesh()
   expect_s3_class(sf::st_geometry(vora_as_sf(empty)), "sfc_POLYGON")
   expect_s3_class(sf::st_geometry(vora_as_sf(empty, "edges")), "sfc_LINESTRING")
+})
+
+test_that("native region probes are the incentres the R measures pick, in every frame", {
+  ns <- asNamespace("vorabel")
+  for (fr in frames) {
+    m <- lattice_mesh(fr$scale, fr$offset)
+    f <- function(u) fr$offset + fr$scale * u
+    # A third ring around the hole and one touching the outer ring: regions
+    # of several sizes, some with ties of equal triangles.
+    vora_add_polygon(m, f(c(0.5, 3.5, 3.5, 0.5)), f(c(0.5, 0.5, 2.5, 2.5)))
+    vora_add_polygon(m, f(c(3, 4, 4, 3)), f(c(0, 0, 1, 1)))
+    for (area in c(Inf, 0.05)) {
+      if (is.finite(area)) vora_refine(m, max_area = area * fr$scale^2, domain = "all")
+      tb <- ns$raw_tables(m)
+      reg <- ns$face_regions(m, f(c(1.5, 0.2)), f(c(1.5, 0.2)), probes = TRUE)
+      want <- ns$region_probes(tb$vertices, tb$triangles, reg$face)
+      expect_identical(reg$probe, want[c("region", "triangle", "x", "y")], info = fr$name)
+      expect_identical(reg$seed, reg$face[vora_locate(m, f(c(1.5, 0.2)), f(c(1.5, 0.2)), "all")])
+      # The regions join triangles across every edge without a segment.
+      comp <- ns$triangle_components(tb$triangles, tb$segments, nrow(tb$vertices))
+      n <- length(unique(reg$face))
+      expect_identical(c(length(unique(comp)), length(unique(paste(comp, reg$face)))), c(n, n))
+      keep <- reg$face %% 2L == 1L
+      by_rows <- tb$triangles[keep, , drop = FALSE]
+      rownames(by_rows) <- NULL
+      expect_identical(ns$kept_rows(tb$triangles, keep), by_rows)
+    }
+  }
 })

@@ -108,3 +108,21 @@ test_that("the lake refines to the angle without stalling", {
   expect_lte(u[["bad"]], 2L)
   expect_valid_mesh(env$mesh)
 })
+
+test_that("a constraint that folds back within rounding distance is not rerouted over itself", {
+  # A segment through three points one or two ulps apart, and a second one
+  # ending at the first of them: a split point between two of the points
+  # rounds back beside the piece before them, and rerouting that piece
+  # through it would run the constraint over one edge twice.
+  for (angle in c(20, 25)) {
+    m <- vora_mesh()
+    ids <- vora_add_points(m, c(0x1.637e0fa4p-2, 0x1.74bff13cp-1, 0.58689864, 0, 1, 1, 0),
+                           c(0x1.4b68fd7p-4, 0x1.7b044f44p-2, 0.74898825, 0, 0, 1, 1))
+    vora_add_segments(m, ids[1], ids[2])
+    near <- vora_add_points(m, c(0x1.133f7c86fffffp-1, 0x1.133f7c86ffffep-1, 0x1.133f7c8700002p-1),
+                            c(0x1.cdde8e9ffffffp-3, 0x1.cdde8ea000001p-3, 0x1.cdde8eap-3))
+    vora_add_segments(m, ids[3], near[1])
+    without_feature_warning(expect_refinement_finishes(m, min_angle = angle, domain = "all"))
+    expect_lte(max(vora_segments(m)$count), 2)
+  }
+})
