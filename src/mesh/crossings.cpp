@@ -161,11 +161,16 @@ bool place_beside(const Triangulation& t, Face_handle f, int i, const Crossing& 
   constexpr int SIDE = 2 * SEARCH_STEPS + 1;
   Point q[SIDE * SIDE];
   bool off[SIDE * SIDE];
+  double xs[SIDE], ys[SIDE];
+  for (int k = 0; k < SIDE; ++k) {
+    xs[k] = step(start.x(), k - SEARCH_STEPS);
+    ys[k] = step(start.y(), k - SEARCH_STEPS);
+  }
   bool any = false;
-  for (int dx = -SEARCH_STEPS; dx <= SEARCH_STEPS; ++dx) {
-    for (int dy = -SEARCH_STEPS; dy <= SEARCH_STEPS; ++dy) {
-      const std::size_t k = (dx + SEARCH_STEPS) * SIDE + (dy + SEARCH_STEPS);
-      q[k] = Point(step(start.x(), dx), step(start.y(), dy));
+  for (int dx = 0; dx < SIDE; ++dx) {
+    for (int dy = 0; dy < SIDE; ++dy) {
+      const std::size_t k = dx * SIDE + dy;
+      q[k] = Point(xs[dx], ys[dy]);
       off[k] = !beside_edge(t, f, i, q[k]);
       any = any || !off[k];
     }
