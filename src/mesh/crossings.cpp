@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -51,6 +52,29 @@ using EPoint = EK::Point_2;
 
 EPoint exact_point(const Point& p) { return EPoint(p.x(), p.y()); }
 
+bool even(double x) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return (bits & 1) == 0;
+}
+
+// The double nearest to an exact value, ties to the even one. Said here
+// rather than left to the exact number type, whose conversions differ
+// (some truncate), so that crossings land where they do whatever type the
+// kernel was built with.
+double nearest(const EK::FT& v) {
+  double best = CGAL::to_double(v);
+  EK::FT gap = CGAL::abs(v - EK::FT(best));
+  for (const double c : {step(best, -1), step(best, 1)}) {
+    const EK::FT g = CGAL::abs(v - EK::FT(c));
+    if (g < gap || (g == gap && even(c))) {
+      best = c;
+      gap = g;
+    }
+  }
+  return best;
+}
+
 // The exact crossing of the lines through a-b and c-d (they are known to
 // cross), kept as the ring values x = (xn / d, yn / d), so that points can be
 // ranked by their distance to it without rational arithmetic: the squared
@@ -69,7 +93,7 @@ class Crossing {
   }
 
   // The crossing rounded to the nearest representable point.
-  Point rounded() const { return Point(nearest(xn_), nearest(yn_)); }
+  Point rounded() const { return Point(nearest_quotient(xn_), nearest_quotient(yn_)); }
 
   // Whether the candidate points, all near the crossing and with `none` for
   // those to skip, leave no doubt which lies nearest: bounds on their squared
@@ -89,12 +113,12 @@ class Crossing {
   }
 
  private:
-  // The double nearest to n / d_. The quotient of the rounded ring values is
-  // within a few steps of it; it is the nearest when it lies within half a
-  // step of n / d_ (checked exactly in the ring: (g d - n)^2 < (h d)^2), away
-  // from a power of two, where the steps on both sides differ. Otherwise
-  // the exact quotient is rounded.
-  double nearest(const CGAL::Mpzf& n) const {
+  // The double nearest to n / d_, ties to the even one. The quotient of the
+  // rounded ring values is within a few steps of it; it is the nearest when it
+  // lies within half a step of n / d_ (checked exactly in the ring:
+  // (g d - n)^2 < (h d)^2), away from a power of two, where the steps on both
+  // sides differ. Otherwise the exact quotient is rounded.
+  double nearest_quotient(const CGAL::Mpzf& n) const {
     const double g = CGAL::to_double(n) / CGAL::to_double(d_);
     if (std::isfinite(g) && std::fabs(g) >= std::numeric_limits<double>::min()) {
       int e;
@@ -105,7 +129,7 @@ class Crossing {
         if (gap * gap < half * half) return g;
       }
     }
-    return CGAL::to_double(rational(n) / rational(d_));
+    return nearest(rational(n) / rational(d_));
   }
 
   static EK::FT rational(const CGAL::Mpzf& v) {
@@ -221,7 +245,7 @@ Point nearest_point(const Crossing& crossing, const Point& start) {
 // The squared lattice step at x, the larger of its two coordinates' steps.
 EK::FT squared_step(const EPoint& x) {
   double s = 0;
-  for (const double c : {CGAL::to_double(x.x()), CGAL::to_double(x.y())}) {
+  for (const double c : {nearest(x.x()), nearest(x.y())}) {
     s = std::max(s, std::nextafter(std::abs(c), std::numeric_limits<double>::infinity()) -
                         std::abs(c));
   }
