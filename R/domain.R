@@ -128,8 +128,7 @@ region_probes <- function(v, tr, comp, rank = 1L) {
   pick <- o[pos == pmin(rank, n_of[match(comp[o], r)])]
   px <- (la * ax + lb * bx + lc * cx)[pick] / p[pick]
   py <- (la * ay + lb * by + lc * cy)[pick] / p[pick]
-  list(region = comp[pick], triangle = pick, x = px, y = py,
-       points = probe_points(px, py))
+  list(region = comp[pick], triangle = pick, x = px, y = py)
 }
 
 # Probe points as sf points, when sf is at hand.

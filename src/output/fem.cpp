@@ -65,22 +65,37 @@ struct SharedColumns {
   std::vector<SparseColumns> part;
 };
 
-// The parts' columns one after the other, in one matrix; `other`, given,
-// receives the parts' further value arrays `others` joined likewise.
+// The parts' columns one after the other, in one matrix: part s holds the
+// columns of share s of [0, n) in `shares` (run_in_shares' split), and is
+// copied in by a thread of its own. `other`, given, receives the parts'
+// further value arrays `others` joined likewise.
 SparseColumns joined(const std::vector<SparseColumns>& part,
                      std::vector<double>* other = nullptr,
                      const std::vector<std::vector<double>>* others = nullptr) {
-  SparseColumns c;
-  c.start.assign(1, 0);
+  std::vector<std::size_t> at(part.size() + 1, 0), col(part.size() + 1, 0);
   for (std::size_t s = 0; s < part.size(); ++s) {
-    const SparseColumns& p = part[s];
-    const std::int32_t shift = c.start.back();
-    for (std::size_t j = 1; j < p.start.size(); ++j)
-      c.start.push_back(p.start[j] + shift);
-    c.row.insert(c.row.end(), p.row.begin(), p.row.end());
-    c.value.insert(c.value.end(), p.value.begin(), p.value.end());
-    if (other) other->insert(other->end(), (*others)[s].begin(), (*others)[s].end());
+    at[s + 1] = at[s] + part[s].row.size();
+    col[s + 1] = col[s] + part[s].start.size() - 1;
   }
+  SparseColumns c;
+  c.start.assign(col.back() + 1, 0);
+  c.row.resize(at.back());
+  c.value.resize(at.back());
+  if (other) other->resize(at.back());
+  run_in_shares(
+      part.size(), part.size(), [&](std::size_t, std::size_t from, std::size_t to) {
+        for (std::size_t s = from; s < to; ++s) {
+          const SparseColumns& p = part[s];
+          const auto shift = static_cast<std::int32_t>(at[s]);
+          for (std::size_t j = 1; j < p.start.size(); ++j)
+            c.start[col[s] + j] = p.start[j] + shift;
+          const auto offset = static_cast<std::ptrdiff_t>(at[s]);
+          std::copy(p.row.begin(), p.row.end(), c.row.begin() + offset);
+          std::copy(p.value.begin(), p.value.end(), c.value.begin() + offset);
+          if (other)
+            std::copy((*others)[s].begin(), (*others)[s].end(), other->begin() + offset);
+        }
+      });
   return c;
 }
 
@@ -124,8 +139,10 @@ P1Matrices assemble_p1(const double* x, const double* y, std::size_t n,
   std::vector<std::vector<double>> part_stiffness(shares);
   run_in_shares(n, shares, [&](std::size_t share, std::size_t from, std::size_t to) {
     std::vector<std::int32_t> slot(n, -1);
-    SparseColumns& m = part[share];
-    std::vector<double>& stiffness = part_stiffness[share];
+    // Built apart and moved in at the end: the parts' records share cache
+    // lines, which every growth of a vector would write.
+    SparseColumns m;
+    std::vector<double> stiffness;
     m.start.assign(to - from + 1, 0);
     m.row.reserve(7 * (to - from) + 16);
     m.value.reserve(7 * (to - from) + 16);
@@ -165,6 +182,8 @@ P1Matrices assemble_p1(const double* x, const double* y, std::size_t n,
       sort_column(m, &stiffness, begin, end);
       m.start[j - from + 1] = end;
     }
+    part[share] = std::move(m);
+    part_stiffness[share] = std::move(stiffness);
   });
   out.mass = joined(part, &out.stiffness, &part_stiffness);
   return out;

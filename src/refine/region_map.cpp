@@ -16,6 +16,24 @@ void RegionMap::add(const double* x, const double* y, Bounds bounds) {
 void RegionMap::finish() {
   const std::size_t nt = bounds_.size();
   if (nt == 0) return;
+  edge_.assign(9 * nt, 0.0);
+  for (std::size_t t = 0; t < nt; ++t) {
+    const double* c = &corner_[6 * t];
+    for (int k = 0; k < 3; ++k) {
+      const double ax = c[2 * k], ay = c[2 * k + 1];
+      const double bx = c[(2 * k + 2) % 6], by = c[(2 * k + 3) % 6];
+      const double len = std::hypot(bx - ax, by - ay);
+      // A degenerate edge bounds nothing: 0 x + 0 y - (-inf).
+      double* e = &edge_[9 * t + 3 * static_cast<std::size_t>(k)];
+      if (len > 0) {
+        e[0] = -(by - ay) / len;
+        e[1] = (bx - ax) / len;
+        e[2] = e[0] * ax + e[1] * ay;
+      } else {
+        e[2] = -std::numeric_limits<double>::infinity();
+      }
+    }
+  }
   double x1 = corner_[0], y1 = corner_[1];
   x0_ = x1;
   y0_ = y1;
@@ -62,9 +80,31 @@ void RegionMap::finish() {
       }
     }
   }
+  uniform_.assign(first_.size() - 1, -1);
+  for (std::size_t b = 0; b + 1 < first_.size(); ++b) {
+    if (first_[b] == first_[b + 1]) continue;
+    const std::int32_t t0 = member_[static_cast<std::size_t>(first_[b])];
+    const Bounds& u = bounds_[static_cast<std::size_t>(t0)];
+    bool same = true;
+    for (std::int32_t q = first_[b] + 1; q < first_[b + 1] && same; ++q) {
+      const Bounds& o =
+          bounds_[static_cast<std::size_t>(member_[static_cast<std::size_t>(q)])];
+      same = o.max_area == u.max_area && o.max_edge_sq == u.max_edge_sq;
+    }
+    if (same) uniform_[b] = t0;
+  }
 }
 
 RegionMap::Bounds RegionMap::at(double x, double y) const {
+  if (has_last_ && x == last_x_ && y == last_y_) return last_;
+  last_ = search(x, y);
+  last_x_ = x;
+  last_y_ = y;
+  has_last_ = true;
+  return last_;
+}
+
+RegionMap::Bounds RegionMap::search(double x, double y) const {
   const double inf = std::numeric_limits<double>::infinity();
   if (first_.empty() || !(x >= x0_ - step_) || !(y >= y0_ - step_))
     return Bounds{inf, inf};
@@ -73,24 +113,22 @@ RegionMap::Bounds RegionMap::at(double x, double y) const {
   if (i >= nx_ + 1 || j >= ny_ + 1) return Bounds{inf, inf};
   const std::size_t b =
       static_cast<std::size_t>(std::min(j, ny_ - 1) * nx_ + std::min(i, nx_ - 1));
-  // The triangle the point lies deepest in: the one that holds it, or for a
-  // point that rounding put a hair outside every triangle, the nearest.
+  if (uniform_[b] >= 0) return bounds_[static_cast<std::size_t>(uniform_[b])];
+  // The triangle that holds the point (the first found: they do not
+  // overlap), or for a point that rounding put a hair outside every
+  // triangle, the nearest.
   std::int32_t best = -1;
   double best_depth = -inf;
   for (std::int32_t q = first_[b]; q < first_[b + 1]; ++q) {
     const std::int32_t t = member_[static_cast<std::size_t>(q)];
-    const double* c = &corner_[6 * static_cast<std::size_t>(t)];
-    double depth = inf;  // signed distance to the nearest edge line, inside positive
-    for (int k = 0; k < 3; ++k) {
-      const double ax = c[2 * k], ay = c[2 * k + 1];
-      const double bx = c[(2 * k + 2) % 6], by = c[(2 * k + 3) % 6];
-      const double len = std::hypot(bx - ax, by - ay);
-      if (len > 0)
-        depth = std::min(depth, ((bx - ax) * (y - ay) - (by - ay) * (x - ax)) / len);
-    }
+    const double* e = &edge_[9 * static_cast<std::size_t>(t)];
+    // The signed distance to the nearest edge line, inside positive.
+    const double depth = std::min({e[0] * x + e[1] * y - e[2], e[3] * x + e[4] * y - e[5],
+                                   e[6] * x + e[7] * y - e[8]});
     if (depth > best_depth) {
       best = t;
       best_depth = depth;
+      if (depth > 0) break;
     }
   }
   if (best < 0) return Bounds{inf, inf};

@@ -125,7 +125,7 @@ random_removal <- function(v, segs) {
     })
 }
 
-random_refine <- function(frame, nv) {
+random_refine <- function(frame, nv, n_input = 0) {
   s <- frame$s
   steps <- pick(c(0, 1, 2, 5, 30, 200, Inf))
   min_angle <- pick(c(0, 10, 20, 25, 30))
@@ -153,6 +153,20 @@ random_refine <- function(frame, nv) {
   } else if (size < 0.3) {
     args <- c(args, sprintf("size = function(x, y) %s * (1 + (x > %s))", hx(s^2 * 0.01),
                             hx(in_frame(frame, 0.5))))
+  }
+  if (runif(1) < 0.25) args <- c(args, sprintf("max_edge = %s", hx(s * pick(c(0.05, 0.2, 0.6)))))
+  if (runif(1) < 0.2) {
+    # Bounds by region, as a .poly file's regional points give them.
+    k <- sample.int(3, 1)
+    args <- c(args, sprintf(
+      "region_max_area = data.frame(x = %s, y = %s, max_area = %s, max_edge = %s)",
+      hx(in_frame(frame, runif(k))), hx(in_frame(frame, runif(k))),
+      hx(s^2 * pick(c(NA, 0.002, 0.02), k)), hx(s * pick(c(NA, NA, 0.1, 0.3), k))))
+  }
+  if (runif(1) < 0.15) {
+    keep <- pick(c("TRUE", "'boundary'", if (n_input) "ids"))
+    if (keep == "ids") keep <- ids_code(pick(seq_len(n_input), sample.int(3, 1)))
+    args <- c(args, sprintf("keep_segments = %s", keep))
   }
   if (runif(1) < 0.2) {
     args <- c(args, sprintf("holes = cbind(%s, %s)", hx(in_frame(frame, runif(2))),
@@ -203,7 +217,7 @@ random_call <- function(m, frame) {
     points = random_points(m, frame, v, segs),
     segments = random_segments(v, segs),
     remove = random_removal(v, segs),
-    refine = random_refine(frame, nrow(v)),
+    refine = random_refine(frame, nrow(v), nrow(vora_input_segments(m))),
     chain = random_chain(frame, nrow(v)),
     step = {
       steps <- pick(c(0, 1, 3, 20, if (fuzz_state$min_angle <= 20.7) 3000 else 300))
