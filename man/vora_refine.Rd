@@ -15,7 +15,8 @@ vora_refine(
   steps = Inf,
   progress = interactive(),
   max_edge = Inf,
-  region_max_area = NULL
+  region_max_area = NULL,
+  keep_segments = NULL
 )
 }
 \arguments{
