@@ -85,7 +85,7 @@ vora_write <- function(mesh, file, format = c("triangle", "gmsh", "vtk", "vtu"),
   tb <- domain_tables(mesh, domain)
   if (elements == "p2") tb <- p2_tables(tb, all_attrs)
   out <- switch(format,
-                triangle = write_triangle(mesh, tb, attributes, na_value,
+                triangle = write_triangle(mesh, domain, tb, attributes, na_value,
                                           sub("\\.(node|ele|poly)$", "", file)),
                 gmsh = write_gmsh(tb, attributes, with_extension(file, "msh"), binary),
                 vtk = write_vtk(tb, attributes, with_extension(file, "vtk"), binary),
@@ -129,9 +129,9 @@ finite_columns <- function(v, attrs, na_value, format, hint) {
   })
 }
 
-# Vertex rows on the domain's boundary: ends of edges with no triangle across.
-boundary_edges <- function(tri, nv) {
-  nb <- triangle_neighbours(tri, nv)
+# Vertex rows on the domain's boundary: ends of edges with no triangle of the
+# domain across (`nb`, as domain_neighbours() gives them).
+boundary_edges <- function(tri, nb) {
   open <- which(is.na(nb))
   nt <- nrow(tri)
   t <- (open - 1L) %% nt + 1L
@@ -139,13 +139,13 @@ boundary_edges <- function(tri, nv) {
   cbind(tri[cbind(t, e %% 3L + 1L)], tri[cbind(t, (e + 1L) %% 3L + 1L)])
 }
 
-write_triangle <- function(mesh, tb, attrs, na_value, base) {
+write_triangle <- function(mesh, domain, tb, attrs, na_value, base) {
   v <- tb$vertices
   tri <- as.matrix(tb$triangles[1:3])
   n <- nrow(v)
   cols <- finite_columns(v, attrs, na_value, "Triangle files",
                          "leave it out with `attributes` or fill them with `na_value`")
-  edges <- poly_segments(tb, tri)
+  edges <- poly_segments(tb, tri, domain_neighbours(mesh, domain))
   marker <- integer(n)
   marker[c(edges$v0[edges$boundary], edges$v1[edges$boundary])] <- 1L
   node <- c(sprintf("%d 2 %d 1", n, length(attrs)),
@@ -169,10 +169,10 @@ write_triangle <- function(mesh, tb, attrs, na_value, base) {
 # The edges a .poly file lists: the constrained edges, marked by their input
 # segment id (0 for none), and the edges of the domain's boundary that are
 # not constrained, marked 0, so that every border of the domain is a segment.
-poly_segments <- function(tb, tri) {
+poly_segments <- function(tb, tri, nb) {
   s <- tb$segments
   nv <- nrow(tb$vertices)
-  b <- boundary_edges(tri, nv)
+  b <- boundary_edges(tri, nb)
   bkey <- edge_key(b[, 1], b[, 2], nv)
   skey <- edge_key(s$v0, s$v1, nv)
   extra <- !bkey %in% skey

@@ -117,9 +117,10 @@ domain_view <- function(mesh, domain) {
 # checking row names that a table from the mesh never repeats.
 kept_rows <- function(df, keep) {
   if (all(keep)) return(df)
-  out <- lapply(df, `[`, keep)
+  rows <- which(keep)
+  out <- lapply(df, `[`, rows)
   attributes(out) <- list(names = names(df), class = "data.frame",
-                          row.names = .set_row_names(sum(keep)))
+                          row.names = .set_row_names(length(rows)))
   out
 }
 

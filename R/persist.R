@@ -30,6 +30,9 @@
 #' saved by earlier versions are read. Saving
 #' with serialization format version 2 (`saveRDS(version = 2)`) does not keep
 #' meshes.
+#' What readers keep for a mesh (its tables, quality and indexes) is not part
+#' of the state: it is never saved, and a copy or a reloaded mesh derives it
+#' afresh.
 #'
 #' @param mesh A `vora_mesh`.
 #' @return A new `vora_mesh`.

@@ -173,8 +173,9 @@ vora_refine <- function(mesh, min_angle = 20, max_area = Inf, min_edge = 0, size
     n
   }
   prior <- if (isTRUE(progress) && is.null(size) && is.null(region_max_area) &&
-               !is.finite(max_edge) && is.finite(max_area) && !length(seeds$x)) {
-    area_prior(mesh, domain, max_area)
+               !is.finite(max_edge) && is.finite(max_area) &&
+               !(length(seeds$x) && has_features(mesh))) {
+    area_prior(mesh, domain, max_area, seeds)
   }
   with_progress(mesh, function() run(as.double(steps)), show = isTRUE(progress), prior = prior)
 }
@@ -441,15 +442,22 @@ interrupt_noted <- function(mesh, run, fn) {
 # Vertices a refinement under a global area bound inserts, about: such runs
 # end with about one vertex per 1.3 `max_area` of the domain (1.2 to 1.3 over
 # angles 0 to 30 degrees and bounds 1e-2 to 1e-6 of a 4 by 3 square with a
-# hole).
-area_prior <- function(mesh, domain, max_area) {
-  tb <- vora_tables(mesh, domain)
+# hole). With hole seeds, the domain is what the engine keeps of the regions
+# between constraints: all but the outside and the regions of the seeds.
+area_prior <- function(mesh, domain, max_area, seeds = NULL) {
+  if (length(seeds$x)) {
+    tb <- raw_tables(mesh)
+    reg <- face_regions(mesh, seeds$x, seeds$y)
+    tr <- tb$triangles[reg$face > 0 & !reg$face %in% reg$seed, , drop = FALSE]
+  } else {
+    tb <- vora_tables(mesh, domain)
+    tr <- tb$triangles
+  }
   v <- tb$vertices
-  tr <- tb$triangles
   if (!nrow(tr)) return(NULL)
   area <- sum(((v$x[tr$v1] - v$x[tr$v0]) * (v$y[tr$v2] - v$y[tr$v0]) -
                  (v$y[tr$v1] - v$y[tr$v0]) * (v$x[tr$v2] - v$x[tr$v0])) / 2)
-  more <- area / (1.3 * max_area) - nrow(v)
+  more <- area / (1.3 * max_area) - length(unique(c(tr$v0, tr$v1, tr$v2)))
   if (more > 0) more
 }
 

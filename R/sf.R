@@ -380,7 +380,13 @@ bulk_sfc <- function(v, a, b, c, type) {
   } else {
     c(xmin = NA_real_, ymin = NA_real_, xmax = NA_real_, ymax = NA_real_)
   }
-  structure(g, precision = 0, bbox = structure(bbox, class = "bbox"), crs = sf::st_crs(NA),
+  sfc_of(g, type, bbox)
+}
+
+# An sfc of features of one type with their box (xmin, ymin, xmax, ymax), as
+# sf::st_sfc() makes it, without checking every feature again.
+sfc_of <- function(g, type, bbox, crs = sf::st_crs(NA)) {
+  structure(g, precision = 0, bbox = structure(bbox, class = "bbox"), crs = crs,
             n_empty = 0L, class = c(paste0("sfc_", type), "sfc"))
 }
 

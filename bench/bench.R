@@ -3,15 +3,8 @@ library(vorabel)
 ns <- asNamespace("vorabel")
 nat <- function(name, ...) .Call(get(paste0("_vorabel_vora_", name, "_cpp"), ns), ...)
 
-bin <- file.path("bench", "cgal_baseline")
-if (!file.exists(bin) || file.mtime(bin) < file.mtime("bench/cgal_baseline.cpp")) {
-  # R's own compiler flags, and -DNDEBUG as R adds it for packages.
-  flags <- strsplit(system2(file.path(R.home("bin"), "R"), c("CMD", "config", "CXXFLAGS"),
-                            stdout = TRUE), " +")[[1]]
-  status <- system2("g++", c(flags[nzchar(flags)], "-DNDEBUG", "-std=c++17",
-                             "bench/cgal_baseline.cpp", "-o", bin, "-lgmp"))
-  if (status != 0) stop("could not build the CGAL baseline")
-}
+source("bench/baseline.R")
+bin <- baseline_binary()
 baseline <- function(mode, n) {
   out <- system2(bin, c(mode, format(n, scientific = FALSE)), stdout = TRUE)
   scan(text = out, quiet = TRUE)

@@ -13,6 +13,12 @@ args <- commandArgs(TRUE)
 
 if (length(args) >= 2 && args[1] == "--child") {
   suppressPackageStartupMessages(library(vorabel, lib.loc = args[2]))
+  # Loaded before any call is timed: the first dgCMatrix or sf output would
+  # otherwise pay for loading the package.
+  suppressPackageStartupMessages({
+    loadNamespace("Matrix")
+    loadNamespace("sf")
+  })
   ns <- asNamespace("vorabel")
   time1 <- function(expr) system.time(expr)[["elapsed"]]
   # An edit that changes nothing: whatever a reader kept is dropped.
@@ -21,10 +27,10 @@ if (length(args) >= 2 && args[1] == "--child") {
     cat(sprintf("%s\t%s\t%.4f\t%.4f\n", row, mesh, cold, warm))
     flush(stdout())
   }
-  both <- function(row, mesh, m, f) {
+  both <- function(row, mesh, m, f, warm = TRUE) {
     touch(m)
     cold <- time1(f())
-    report(row, mesh, cold, time1(f()))
+    report(row, mesh, cold, if (warm) time1(f()) else NA)
   }
   nc <- sf::st_transform(sf::st_read(system.file("shape/nc.shp", package = "sf"),
                                      quiet = TRUE), 32119)
@@ -43,6 +49,16 @@ if (length(args) >= 2 && args[1] == "--child") {
     m
   }
   faces <- function(m) format(vora_counts(m)$faces)
+  # The native tables as the reference, then the readers of the whole mesh.
+  whole_mesh_rows <- function(m, lab) {
+    touch(m)
+    report("native tables", lab, time1(.Call(ns$`_vorabel_vora_tables_cpp`, m, 0L)), NA)
+    both("print", lab, m, function() utils::capture.output(print(m)))
+    both("summary", lab, m, function() summary(m))
+    both("vora_tables", lab, m, function() vora_tables(m))
+    both("vora_quality", lab, m, function() vora_quality(m))
+    both("vora_neighbours", lab, m, function() vora_neighbours(m))
+  }
   source("bench/holes.R")
   h <- holes_mesh()
   vora_refine(h$mesh, min_angle = 20.7, max_area = 0.01, holes = h$seeds, progress = FALSE)
@@ -55,12 +71,9 @@ if (length(args) >= 2 && args[1] == "--child") {
 
   m <- nc_mesh(1e5)
   lab <- paste("nc", faces(m))
-  both("print", lab, m, function() utils::capture.output(print(m)))
-  both("summary", lab, m, function() summary(m))
-  both("vora_tables", lab, m, function() vora_tables(m))
-  both("vora_quality", lab, m, function() vora_quality(m))
-  both("vora_neighbours", lab, m, function() vora_neighbours(m))
+  whole_mesh_rows(m, lab)
   both("vora_as_sf", lab, m, function() vora_as_sf(m))
+  both("vora_dual", lab, m, function() vora_dual(m), warm = FALSE)
   set.seed(2)
   bb <- sf::st_bbox(nc)
   qx <- runif(1e4, bb[["xmin"]], bb[["xmax"]])
@@ -81,6 +94,16 @@ if (length(args) >= 2 && args[1] == "--child") {
   both("vora_interpolate 1 point", lab, m, function() vora_interpolate(m, qx[1], qy[1]))
   both("vora_locate 1 point", lab, m, function() vora_locate(m, qx[1], qy[1]))
   both("vora_dual", lab, m, function() vora_dual(m))
+  rm(m)
+  gc()
+
+  # print and sf output of plain meshes of 2e6 and 1e6 triangles.
+  m <- uniform_mesh(1e6)
+  whole_mesh_rows(m, paste("uniform", faces(m)))
+  rm(m)
+  gc()
+  m <- uniform_mesh(5e5)
+  both("vora_as_sf", paste("uniform", faces(m)), m, function() vora_as_sf(m))
   rm(m)
   gc()
 

@@ -43,6 +43,9 @@ truncated or damaged, is refused with an error while it is read; states
 saved by earlier versions are read. Saving
 with serialization format version 2 (\code{saveRDS(version = 2)}) does not keep
 meshes.
+What readers keep for a mesh (its tables, quality and indexes) is not part
+of the state: it is never saved, and a copy or a reloaded mesh derives it
+afresh.
 }
 \examples{
 m <- vora_mesh("z")

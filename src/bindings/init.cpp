@@ -54,12 +54,13 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_interpolate_cpp", routine(&_vorabel_vora_interpolate_cpp), 6},
     {"_vorabel_vora_sf_features_cpp", routine(&_vorabel_vora_sf_features_cpp), 5},
     {"_vorabel_vora_quality_cpp", routine(&_vorabel_vora_quality_cpp), 3},
-    // Tables of numbers as text, for the file writers and readers.
-    {"_vorabel_vora_text_rows_cpp", routine(&_vorabel_vora_text_rows_cpp), 2},
-    {"_vorabel_vora_text_fields_cpp", routine(&_vorabel_vora_text_fields_cpp), 1},
     {"_vorabel_vora_reader_cache_cpp", routine(&_vorabel_vora_reader_cache_cpp), 1},
     {"_vorabel_vora_quality_summary_cpp", routine(&_vorabel_vora_quality_summary_cpp), 4},
     {"_vorabel_vora_lacking_cpp", routine(&_vorabel_vora_lacking_cpp), 1},
+    {"_vorabel_vora_dual_cpp", routine(&_vorabel_vora_dual_cpp), 3},
+    // Tables of numbers as text, for the file writers and readers.
+    {"_vorabel_vora_text_rows_cpp", routine(&_vorabel_vora_text_rows_cpp), 2},
+    {"_vorabel_vora_text_fields_cpp", routine(&_vorabel_vora_text_fields_cpp), 1},
     {nullptr, nullptr, 0}};
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "bindings/handle.h"
 #include "output/adjacency.h"
+#include "output/dual.h"
 #include "output/lacking.h"
 #include "output/locate.h"
 #include "output/quality.h"
@@ -61,6 +62,11 @@ SEXP vora_quality_summary_cpp(SEXP handle, int which, cpp11::integers rows,
                               double asked) {
   Mesh& mesh = resolve_handle(handle);
   return domain_quality_summary(domain_index(mesh, which), row_map(rows), asked);
+}
+
+SEXP vora_dual_cpp(SEXP handle, int which, cpp11::integers rows) {
+  Mesh& mesh = resolve_handle(handle);
+  return domain_dual(domain_index(mesh, which), row_map(rows));
 }
 
 SEXP vora_lacking_cpp(SEXP handle) { return lacking_values(resolve_handle(handle)); }

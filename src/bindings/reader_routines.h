@@ -26,6 +26,8 @@ SEXP vora_neighbours_cpp(SEXP handle, int which, cpp11::integers rows, int verti
 SEXP vora_quality_cpp(SEXP handle, int which, cpp11::integers rows);
 // The quality summary of the domain (see domain_quality_summary()).
 SEXP vora_quality_summary_cpp(SEXP handle, int which, cpp11::integers rows, double asked);
+// The dual cells of the vertices of the domain, rows as for the neighbours.
+SEXP vora_dual_cpp(SEXP handle, int which, cpp11::integers rows);
 // The vertices lacking attribute values.
 SEXP vora_lacking_cpp(SEXP handle);
 // The sf geometries of triangles (corner rows a, b, c) or edges (c empty).

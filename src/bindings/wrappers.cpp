@@ -230,3 +230,11 @@ SEXP _vorabel_vora_lacking_cpp(SEXP handle) {
   return vora_lacking_cpp(handle);
   END_CPP11
 }
+
+SEXP _vorabel_vora_dual_cpp(SEXP handle, SEXP which, SEXP rows) {
+  BEGIN_CPP11
+  cpp11::integers rv(rows);
+  const int w = cpp11::as_cpp<int>(which);
+  return vora_dual_cpp(handle, w, rv);
+  END_CPP11
+}

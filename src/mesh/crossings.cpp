@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -50,6 +51,29 @@ using EK = K::Exact_kernel;
 using EPoint = EK::Point_2;
 
 EPoint exact_point(const Point& p) { return EPoint(p.x(), p.y()); }
+
+bool even(double x) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return (bits & 1) == 0;
+}
+
+// The double nearest to an exact value, ties to the even one. Said here
+// rather than left to the exact number type, whose conversions differ
+// (some truncate), so that crossings land where they do whatever type the
+// kernel was built with.
+double nearest(const EK::FT& v) {
+  double best = CGAL::to_double(v);
+  EK::FT gap = CGAL::abs(v - EK::FT(best));
+  for (const double c : {step(best, -1), step(best, 1)}) {
+    const EK::FT g = CGAL::abs(v - EK::FT(c));
+    if (g < gap || (g == gap && even(c))) {
+      best = c;
+      gap = g;
+    }
+  }
+  return best;
+}
 
 // The exact crossing of the lines through a-b and c-d (they are known to
 // cross), kept as the ring values x = (xn / d, yn / d), so that points can be
@@ -98,7 +122,7 @@ class Crossing {
 // edge (f, i), searched within SEARCH_STEPS lattice steps, or false.
 bool place_beside(const Triangulation& t, Face_handle f, int i, const Crossing& crossing,
                   const EPoint& x, Point& best) {
-  const Point start(CGAL::to_double(x.x()), CGAL::to_double(x.y()));
+  const Point start(nearest(x.x()), nearest(x.y()));
   bool found = false;
   CGAL::Mpzf best_gap = 0;
   for (int dx = -SEARCH_STEPS; dx <= SEARCH_STEPS; ++dx) {
@@ -118,7 +142,7 @@ bool place_beside(const Triangulation& t, Face_handle f, int i, const Crossing& 
 
 // The representable point nearest to the crossing at x.
 Point nearest_point(const Crossing& crossing, const EPoint& x) {
-  const Point start(CGAL::to_double(x.x()), CGAL::to_double(x.y()));
+  const Point start(nearest(x.x()), nearest(x.y()));
   Point best = start;
   CGAL::Mpzf best_gap = crossing.scaled_gap(start);
   for (int dx = -1; dx <= 1; ++dx) {
@@ -137,7 +161,7 @@ Point nearest_point(const Crossing& crossing, const EPoint& x) {
 // The squared lattice step at x, the larger of its two coordinates' steps.
 EK::FT squared_step(const EPoint& x) {
   double s = 0;
-  for (const double c : {CGAL::to_double(x.x()), CGAL::to_double(x.y())}) {
+  for (const double c : {nearest(x.x()), nearest(x.y())}) {
     s = std::max(s, std::nextafter(std::abs(c), std::numeric_limits<double>::infinity()) -
                         std::abs(c));
   }

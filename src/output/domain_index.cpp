@@ -50,21 +50,17 @@ std::vector<std::int32_t> numbered_regions(const Triangulation& cdt,
 
 // The faces of the rule's domain in the triangles table's order: the finite
 // faces in the triangulation's face order that the rule selects by their
-// counted depth.
-std::unique_ptr<DomainIndex> build_index(const Mesh& mesh, std::int32_t which) {
+// counted depth, from the depths of the current state (null when every face
+// has depth 0).
+std::unique_ptr<DomainIndex> index_of_depths(const Mesh& mesh, std::int32_t which,
+                                             const FaceDepths* depths) {
   auto index = std::make_unique<DomainIndex>();
   index->which = which;
   index->vertices = vertex_rows(mesh);
   const Triangulation& cdt = mesh.cdt;
   if (cdt.dimension() != 2) return index;
   const bool any_segment = has_live_segment(mesh);
-  std::unique_ptr<ConstrainedEdges> edges;
-  std::unique_ptr<FaceDepths> depths;
-  if (!depths_all_zero(mesh)) {
-    edges = std::make_unique<ConstrainedEdges>(mesh);
-    depths = std::make_unique<FaceDepths>(mesh, *edges, false);
-  }
-  if (which == 0) index->regions = numbered_regions(cdt, depths.get());
+  if (which == 0) index->regions = numbered_regions(cdt, depths);
   index->row_of_stamp.assign(cdt.tds().faces().capacity(), 0);
   index->face_of_row.reserve(cdt.number_of_faces());
   std::int32_t n = 0;
@@ -78,6 +74,16 @@ std::unique_ptr<DomainIndex> build_index(const Mesh& mesh, std::int32_t which) {
     index->face_of_row.push_back(f);
   }
   return index;
+}
+
+std::unique_ptr<DomainIndex> build_index(const Mesh& mesh, std::int32_t which) {
+  std::unique_ptr<ConstrainedEdges> edges;
+  std::unique_ptr<FaceDepths> depths;
+  if (mesh.cdt.dimension() == 2 && !depths_all_zero(mesh)) {
+    edges = std::make_unique<ConstrainedEdges>(mesh);
+    depths = std::make_unique<FaceDepths>(mesh, *edges, false);
+  }
+  return index_of_depths(mesh, which, depths.get());
 }
 
 // What is kept of the mesh's current state, emptied after an edit.
@@ -100,6 +106,14 @@ DomainIndex& domain_index(Mesh& mesh, std::int32_t which) {
   }
   cache->domains.push_back(build_index(mesh, which));
   return *cache->domains.back();
+}
+
+void keep_domain_index(Mesh& mesh, const FaceDepths* depths) {
+  ReaderCache& cache = reader_cache(mesh);
+  for (const auto& d : cache.domains) {
+    if (d->which == 0) return;
+  }
+  cache.domains.push_back(index_of_depths(mesh, 0, depths));
 }
 
 const std::vector<std::int32_t>& domain_regions(Mesh& mesh) {

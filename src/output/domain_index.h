@@ -2,6 +2,7 @@
 // numbers them, kept for as long as the mesh does not change.
 #pragma once
 
+#include "mesh/domain.h"  // for FaceDepths
 #include "mesh/mesh.h"    // for Mesh, Face_handle
 #include "output/rows.h"  // for Rows
 
@@ -43,6 +44,11 @@ struct RowMap {
 // The index of the domain of rule `which` in the mesh's current state: made
 // by the first call after an edit, then kept until the next edit.
 DomainIndex& domain_index(Mesh& mesh, std::int32_t which);
+
+// Keeps the index of rule 0 made from the depths of the mesh's current state
+// (null when every face has depth 0), unless one is kept: the tables of
+// every face compute those depths anyway.
+void keep_domain_index(Mesh& mesh, const FaceDepths* depths);
 
 // The regions between constraints of every face by time stamp, numbered as
 // face_regions() numbers them (0 the region the outside reaches), in the

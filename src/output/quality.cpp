@@ -4,6 +4,7 @@
 #include "output/frame.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <system_error>
 #include <thread>
@@ -95,25 +96,37 @@ std::int32_t kept_rows(const DomainIndex& index, const RowMap& remap) {
 
 // The quantiles of R's default type 7 at probabilities 0, 1/4, 1/2, 3/4, 1:
 // order statistics interpolated as stats::quantile() interpolates them.
-// Reorders the values.
-std::vector<double> quartiles(std::vector<double>& x) {
+// Reorders the values: each order statistic is placed in the part of the
+// values above the one before, so that the five take about three passes.
+// Allocates nothing, so that it may run on a thread of its own.
+std::array<double, 5> quartiles(std::vector<double>& x) {
   const std::size_t n = x.size();
-  std::vector<double> out;
-  for (const double p : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-    const double index = 1 + static_cast<double>(n - 1) * p;
-    const double lo = std::floor(index), hi = std::ceil(index);
-    const auto at = [&x](double k) {
-      const auto i = x.begin() + static_cast<std::ptrdiff_t>(k) - 1;
-      std::nth_element(x.begin(), i, x.end());
-      return *i;
-    };
-    double q = at(lo);
-    const double upper = at(hi);
-    if (index > lo && upper != q) {
-      const double h = index - lo;
+  const double probs[5] = {0.0, 0.25, 0.5, 0.75, 1.0};
+  double index[5];
+  std::array<std::size_t, 10> ranks;  // 1-based
+  for (int i = 0; i < 5; ++i) {
+    index[i] = 1 + static_cast<double>(n - 1) * probs[i];
+    ranks[2 * i] = static_cast<std::size_t>(std::floor(index[i]));
+    ranks[2 * i + 1] = static_cast<std::size_t>(std::ceil(index[i]));
+  }
+  std::sort(ranks.begin(), ranks.end());
+  auto from = x.begin();
+  for (const std::size_t k : ranks) {
+    const auto at = x.begin() + static_cast<std::ptrdiff_t>(k) - 1;
+    if (at < from) continue;  // a rank met before
+    std::nth_element(from, at, x.end());
+    from = at + 1;
+  }
+  std::array<double, 5> out;
+  for (int i = 0; i < 5; ++i) {
+    const double lo = std::floor(index[i]), hi = std::ceil(index[i]);
+    double q = x[static_cast<std::size_t>(lo) - 1];
+    const double upper = x[static_cast<std::size_t>(hi) - 1];
+    if (index[i] > lo && upper != q) {
+      const double h = index[i] - lo;
       q = (1 - h) * q + h * upper;
     }
-    out.push_back(q);
+    out[static_cast<std::size_t>(i)] = q;
   }
   return out;
 }
@@ -161,8 +174,22 @@ cpp11::sexp domain_quality_summary(const DomainIndex& index, const RowMap& remap
     if (std::isnan(min_angle[k]) || std::isnan(area[k])) return R_NilValue;
     below += min_angle[k] < asked;
   }
-  return make_named_list({{"min_angle", double_column(quartiles(min_angle))},
-                          {"area", double_column(quartiles(area))},
+  // The two selections are independent: the areas' on a thread of their own
+  // when one starts (neither allocates nor throws).
+  std::array<double, 5> area_q;
+  std::thread other;
+  try {
+    other = std::thread([&area, &area_q] { area_q = quartiles(area); });
+  } catch (const std::system_error&) {
+    area_q = quartiles(area);
+  }
+  const std::array<double, 5> angle_q = quartiles(min_angle);
+  if (other.joinable()) other.join();
+  const auto column = [](const std::array<double, 5>& q) {
+    return double_column(std::vector<double>(q.begin(), q.end()));
+  };
+  return make_named_list({{"min_angle", column(angle_q)},
+                          {"area", column(area_q)},
                           {"below", cpp11::safe[Rf_ScalarInteger](below)},
                           {"triangles", cpp11::safe[Rf_ScalarInteger](kept)}});
 }

@@ -3,6 +3,7 @@
 
 #include "mesh/domain.h"
 #include "mesh/mesh.h"
+#include "output/domain_index.h"
 #include "output/frame.h"
 #include "output/rows.h"
 
@@ -163,6 +164,8 @@ cpp11::sexp triangles_table(Mesh& mesh, const ConstrainedEdges& edges, const Row
         write_triangles(cdt, rows, which, any_segment, counted, same, out, constrained);
       }
     }
+    // The readers' index of every face comes from the same depths.
+    if (which == 0) keep_domain_index(mesh, depths.get());
   }
   return make_data_frame({{"v0", v0},
                           {"v1", v1},

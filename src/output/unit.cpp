@@ -13,6 +13,7 @@
 #include "output/adjacency.cpp"
 #include "output/quality.cpp"
 #include "output/lacking.cpp"
+#include "output/dual.cpp"
 
 // The reader routines work on the domain index of these sources, with the
 // triangulation's types, and compile with them rather than pay for CGAL's

@@ -22,13 +22,33 @@ double ulp_of(const Point& a, const Point& b) {
   return std::nextafter(m, std::numeric_limits<double>::infinity()) - m;
 }
 
+// Whether some hull constraint through the constrained edge p-q runs from a
+// to b (in either direction).
+bool on_hull_constraint_between(const Mesh& mesh, Vertex_handle p, Vertex_handle q,
+                                Vertex_handle a, Vertex_handle b) {
+  const Triangulation& cdt = mesh.cdt;
+  for (auto ctx = cdt.contexts_begin(p, q); ctx != cdt.contexts_end(p, q); ++ctx) {
+    if (!mesh.hull_constraints.count(ctx->id())) continue;
+    auto last = ctx->vertices_end();
+    --last;
+    const Vertex_handle first = *ctx->vertices_begin();
+    if ((first == a && *last == b) || (first == b && *last == a)) return true;
+  }
+  return false;
+}
+
 // Whether a hull edge (a, b) is bypassed by hull constraints behind it, through
-// the vertices of the faces behind it. A split point that rounds a hair
-// outside the closed hull leaves such a sliver (or a chain of them);
-// constraining (a, b) as well would make them flat faces of the domain. Only
-// a thin region counts: the faces reached from f without crossing a
-// constraint, at most a few dozen, all within 16 ulps of the edge, and bounded
-// by hull constraints. A full-size face behind a hull edge is a face to close
+// the vertices of the faces behind it; constraining (a, b) as well would make
+// the faces between them flat faces of the domain. Two kinds of region count:
+// - A split point that rounds a hair outside the closed hull leaves a sliver
+//   (or a chain of them) between the new hull edge and the hull constraints:
+//   the faces reached from f without crossing a constraint, at most a few
+//   dozen, all within 16 ulps of the edge, and bounded by hull constraints.
+// - The hull constraint that once ran along (a, b) itself, split since at
+//   points rounded inside the hull or rerouted through vertices beside it:
+//   every wall of the region is a piece of it. Each split moves the chain by
+//   rounding only, but the moves add up, so no distance bounds this region.
+// A full-size face behind a hull edge bounded otherwise is a face to close
 // and refine.
 bool bypassed_by_hull(const Mesh& mesh, Face_handle f, Vertex_handle a, Vertex_handle b) {
   const Triangulation& cdt = mesh.cdt;
@@ -42,24 +62,27 @@ bool bypassed_by_hull(const Mesh& mesh, Face_handle f, Vertex_handle a, Vertex_h
   };
   std::vector<Face_handle> region{f};
   bool walled = false;  // some hull constraint bounds the region
+  bool thin = true;     // a sliver of the first kind so far
+  bool own = true;      // walled by pieces of the constraint along (a, b) so far
   for (std::size_t k = 0; k < region.size(); ++k) {
     const Face_handle g = region[k];
     for (int i = 0; i < 3; ++i) {
-      if (!near_edge(g->vertex(i)->point())) return false;
+      thin = thin && near_edge(g->vertex(i)->point());
       const Vertex_handle p = g->vertex(Triangulation::ccw(i));
       const Vertex_handle q = g->vertex(Triangulation::cw(i));
       const Face_handle n = g->neighbor(i);
       if (g->is_constrained(i)) {
         if (count_hull_constraints(mesh, p, q) == 0) return false;
+        own = own && on_hull_constraint_between(mesh, p, q, a, b);
         walled = true;
-        continue;
+      } else if (!cdt.is_infinite(n) &&
+                 std::find(region.begin(), region.end(), n) == region.end()) {
+        // Not the way out to the outside (the edge itself, or another open
+        // hull edge along the same line): the region goes on.
+        region.push_back(n);
+        thin = thin && region.size() <= 64;
       }
-      // The way out to the outside: the edge itself, or another open hull
-      // edge along the same line.
-      if (cdt.is_infinite(n)) continue;
-      if (std::find(region.begin(), region.end(), n) != region.end()) continue;
-      if (region.size() == 64) return false;
-      region.push_back(n);
+      if (!thin && !own) return false;
     }
   }
   return walled;

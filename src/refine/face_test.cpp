@@ -23,6 +23,13 @@ bool is_tiny(Face_handle f) {
       lo = std::min(lo, v);
       hi = std::max(hi, v);
     }
+    // Four steps up from lo cover at most 4 (eps |x| + denorm_min) for the
+    // largest |x| between lo and hi; a box twice as wide is not tiny, and most
+    // faces are decided here without stepping.
+    const double m = std::max(std::fabs(lo), std::fabs(hi));
+    if (hi - lo > 8 * (std::numeric_limits<double>::epsilon() * m +
+                       std::numeric_limits<double>::denorm_min()))
+      return false;
     for (int k = 0; k < 4; ++k)
       lo = std::nextafter(lo, std::numeric_limits<double>::infinity());
     if (lo < hi) return false;

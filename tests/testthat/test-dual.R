@@ -44,6 +44,8 @@ test_that("dual cells tile the domain and each holds its vertex", {
   for (case in dual_cases()) {
     tb <- vora_tables(case$mesh, case$domain)
     d <- vora_dual(case$mesh, case$domain)
+    # Exactly the cells the R assembly made, points merged alike.
+    expect_identical(d, r_dual(case$mesh, case$domain), info = case$name)
     cells <- d$cells
     used <- sort(unique(unlist(tb$triangles[1:3])))
     expect_equal(cells$vertex, used, info = case$name)

@@ -103,6 +103,21 @@ test_that("an empty mesh is written to every format", {
   }
 })
 
+test_that(".vtu files hold 6-node triangles as VTK type 22, corners then midpoints", {
+  m <- vora_mesh("z")
+  vora_add_polygon(m, c(0, 1, 1, 0), c(0, 0, 1, 1), data.frame(z = 1:4))
+  vora_refine(m, max_area = 0.2, progress = FALSE)
+  tb <- vora_tables(m, elements = "p2")
+  nodes <- unname(as.matrix(tb$triangles[c("v0", "v1", "v2", "m01", "m12", "m20")]))
+  for (binary in c(TRUE, FALSE)) {
+    back <- read_vtu_file(vora_write(m, tempfile(), "vtu", binary = binary, elements = "p2",
+                                     attributes = character()))
+    expect_equal(nrow(back$points), nrow(tb$vertices), info = binary)
+    expect_equal(unique(back$types), 22, info = binary)
+    expect_equal(unname(back$cells[, -1]), nodes - 1, info = binary)
+  }
+})
+
 test_that("values a format cannot hold are refused by attribute and format", {
   m <- export_mesh()
   f <- tempfile()

@@ -60,13 +60,22 @@ test_that("the time left counts down while insertions go on at a steady rate", {
 })
 
 test_that("under a global area bound the expected total is close to what the run inserts", {
-  for (max_area in c(0.05, 0.002)) {
+  # A square with a square hole, by the domain rule or by a seed point (a
+  # third of the square, so that a total without the hole is far off).
+  small <- list(x = c(1, 2, 2, 1), y = c(1, 1, 2, 2))
+  large <- list(x = c(1, 3, 3, 1), y = c(0.5, 0.5, 2.5, 2.5))
+  cases <- list(list(max_area = 0.05, domain = "evenodd", hole = small),
+                list(max_area = 0.002, domain = "evenodd", hole = small),
+                list(max_area = 0.002, domain = "nonzero", hole = large, holes = cbind(2, 1.5)))
+  for (case in cases) {
     m <- vora_mesh()
     vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3))
-    vora_add_polygon(m, c(1, 2, 2, 1), c(1, 1, 2, 2))
-    prior <- vorabel:::area_prior(m, "evenodd", max_area)
-    n <- vora_refine(m, max_area = max_area, domain = "evenodd", progress = FALSE)
+    vora_add_polygon(m, case$hole$x, case$hole$y)
+    seeds <- if (!is.null(case$holes)) list(x = case$holes[, 1], y = case$holes[, 2])
+    prior <- vorabel:::area_prior(m, case$domain, case$max_area, seeds)
+    n <- vora_refine(m, max_area = case$max_area, domain = case$domain, holes = case$holes,
+                     progress = FALSE)
     # Coarse meshes put relatively more vertices on the boundary.
-    expect_equal(prior, n, tolerance = 0.25, info = max_area)
+    expect_equal(prior, n, tolerance = 0.25, info = paste(case$max_area, case$domain))
   }
 })

@@ -109,6 +109,29 @@ test_that("completed runs count what a fresh engine counts, in every domain mode
   }
 })
 
+test_that("hull constraints split beside the hull stay closed, and a fresh engine agrees", {
+  # Extent 1 at 1e12, where a unit is 8192 ulps: the hull constraints of the
+  # first run are split at points rounded inside the hull, and the next run's
+  # new points widen the hull. The slivers between a hull edge and its own
+  # split constraint grow wider than any fixed number of ulps.
+  u <- 2^-13
+  x <- 1e12 + u * c(1162, 188, 5376, 6559, 7680, 2048, 5959, 173, 214, 2954)
+  y <- 1e12 + u * c(5441, 4782, 5316, 4433, 0, 2048, 7516, 6966, 7907, 8172)
+  for (args in list(list(min_edge = 0.02), list(max_area = 0.003),
+                    list(max_area = 0.001, min_edge = 0.02))) {
+    info <- paste(names(args), args, collapse = " ")
+    m <- vora_mesh()
+    vora_add_points(m, x[1:6], y[1:6])
+    without_feature_warning(vora_refine(m, max_area = 0.005, progress = FALSE))
+    vora_add_points(m, x[7:10], y[7:10])
+    without_feature_warning(do.call(vora_refine, c(list(m, steps = 20000, progress = FALSE),
+                                                   args)))
+    expect_equal(vora_counts(m)$unrefined[["budgetHit"]], 0, info = info)
+    expect_complete_run(m, args, info)
+    expect_valid_mesh(m)
+  }
+})
+
 # A point within 2e-15 of a vertex, and attributes: a continued engine once
 # carried a snapshot whose faces no longer matched the mesh, and the next
 # run's interpolation walked its hull for ever.
