@@ -23,4 +23,8 @@ cases <- list(
   "VTK XML ASCII" = function() vora_write(m, paste0(base, "a"), "vtu", binary = FALSE),
   "VTK XML binary" = function() vora_write(m, base, "vtu"),
   "vora_read_poly" = function() vora_read_poly(paste0(base, ".poly")))
-for (nm in names(cases)) cat(sprintf("%-32s %6.3f s\n", nm, best(cases[[nm]])))
+# A build without a format says so and goes on.
+for (nm in names(cases)) {
+  s <- tryCatch(sprintf("%6.3f s", best(cases[[nm]])), error = function(e) "   n/a")
+  cat(sprintf("%-32s %s\n", nm, s))
+}
