@@ -245,12 +245,15 @@ SEXP cell_feature(const Cell& cell, bool multi, SEXP cls, double* box) {
   std::size_t from = 0;
   for (std::size_t i = 0; i < rings; ++i) {
     const std::size_t n = cell.ends[i] - from;
-    SEXP m = Rf_allocMatrix(REALSXP, static_cast<int>(n), 2);
+    // Each new object goes into a protected one before the next is made.
+    SEXP m;
     if (multi) {
       SEXP part = Rf_allocVector(VECSXP, 1);
       SET_VECTOR_ELT(out, static_cast<R_xlen_t>(i), part);
+      m = Rf_allocMatrix(REALSXP, static_cast<int>(n), 2);
       SET_VECTOR_ELT(part, 0, m);
     } else {
+      m = Rf_allocMatrix(REALSXP, static_cast<int>(n), 2);
       SET_VECTOR_ELT(out, static_cast<R_xlen_t>(i), m);
     }
     double* xy = REAL(m);

@@ -231,5 +231,10 @@ void make_mesher(Mesh& mesh) {
   build_region_map(mesh);
   build_kept_edges(mesh);
   m.open_hull = ends_of(open_hull_edges(mesh));
-  m.init();
+  // Refinement's own vertices: numbered at the end of their run, unnumbered
+  // while it lasts.
+  m.init([&mesh](Vertex_handle v) {
+    const std::int32_t id = v->info().id;
+    return id == 0 || mesh.origin_by_id[id - 1] == ORIGIN_STEINER;
+  });
 }
