@@ -48,7 +48,8 @@
 #' @export
 vora_copy <- function(mesh) {
   check_mesh(mesh)
-  saved <- .Call(`_vorabel_vora_save_cpp`, mesh)
+  # The state is read back at once: compressing it would only cost time.
+  saved <- .Call(`_vorabel_vora_save_cpp`, mesh, FALSE)
   copy <- .Call(`_vorabel_vora_load_cpp`, saved$state, saved$size_fn)
   # What readers keep for the original stays its own.
   own <- c("vora_keeper", "vorabel_progress", "vora_cache")

@@ -48,7 +48,7 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_basis_cpp", routine(&_vorabel_vora_basis_cpp), 5},
     {"_vorabel_vora_neighbours_cpp", routine(&_vorabel_vora_neighbours_cpp), 4},
     // Saving and copying meshes.
-    {"_vorabel_vora_save_cpp", routine(&_vorabel_vora_save_cpp), 1},
+    {"_vorabel_vora_save_cpp", routine(&_vorabel_vora_save_cpp), 2},
     {"_vorabel_vora_load_cpp", routine(&_vorabel_vora_load_cpp), 2},
     {"_vorabel_vora_keeper_cpp", routine(&_vorabel_vora_keeper_cpp), 1},
     {"_vorabel_vora_interpolate_cpp", routine(&_vorabel_vora_interpolate_cpp), 6},

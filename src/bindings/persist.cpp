@@ -62,7 +62,7 @@ SEXP keeper_state(SEXP x) {
   BEGIN_CPP11
   SEXP handle = R_altrep_data1(x);
   if (TYPEOF(handle) != EXTPTRSXP || R_ExternalPtrAddr(handle) == nullptr) return nullptr;
-  cpp11::list saved(vora_save_cpp(handle));
+  cpp11::list saved(vora_save_cpp(handle, true));
   cpp11::writable::list out(4);
   out[0] = saved[0];
   out[1] = saved[1];
@@ -101,10 +101,10 @@ void register_keeper_class(DllInfo* dll) {
   R_set_altrep_Unserialize_method(keeper_class, keeper_unserialize);
 }
 
-SEXP vora_save_cpp(SEXP handle) {
+SEXP vora_save_cpp(SEXP handle, bool compress) {
   Mesh& mesh = resolve_handle(handle);
   ensure_editable(mesh);
-  const std::vector<unsigned char> bytes = write_state(mesh);
+  const std::vector<unsigned char> bytes = write_state(mesh, compress);
   cpp11::writable::raws state(static_cast<R_xlen_t>(bytes.size()));
   if (!bytes.empty()) std::memcpy(RAW(state), bytes.data(), bytes.size());
   cpp11::writable::list out({state, r_function_of(size_function_of(mesh))});
@@ -133,9 +133,9 @@ SEXP vora_reader_cache_cpp(SEXP handle) {
 
 extern "C" {
 
-SEXP _vorabel_vora_save_cpp(SEXP handle) {
+SEXP _vorabel_vora_save_cpp(SEXP handle, SEXP compress) {
   BEGIN_CPP11
-  return vora_save_cpp(handle);
+  return vora_save_cpp(handle, cpp11::as_cpp<bool>(compress));
   END_CPP11
 }
 

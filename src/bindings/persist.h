@@ -11,8 +11,9 @@ void register_keeper_class(DllInfo* dll);
 
 // The whole state of the mesh: a list of the saved bytes (`state`, a raw
 // vector) and its R sizing function (`size_fn`, or NULL). Drops the mesh's
-// refinement engine, as an edit does.
-SEXP vora_save_cpp(SEXP handle);
+// refinement engine, as an edit does. A state read back in the same process
+// (a copy) is faster left uncompressed (`compress` false).
+SEXP vora_save_cpp(SEXP handle, bool compress);
 // A new mesh built from a state that vora_save_cpp made.
 SEXP vora_load_cpp(SEXP state, SEXP size_fn);
 // The keeper of a handle: an object for an attribute of the handle, which R
@@ -25,7 +26,7 @@ SEXP vora_keeper_cpp(SEXP handle);
 SEXP vora_reader_cache_cpp(SEXP handle);
 
 extern "C" {
-SEXP _vorabel_vora_save_cpp(SEXP handle);
+SEXP _vorabel_vora_save_cpp(SEXP handle, SEXP compress);
 SEXP _vorabel_vora_load_cpp(SEXP state, SEXP size_fn);
 SEXP _vorabel_vora_keeper_cpp(SEXP handle);
 SEXP _vorabel_vora_reader_cache_cpp(SEXP handle);

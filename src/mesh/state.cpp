@@ -118,7 +118,7 @@ std::vector<const void*> ordered_constraints(Mesh& mesh) {
 
 }  // namespace
 
-std::vector<unsigned char> write_state(Mesh& mesh) {
+std::vector<unsigned char> write_state(Mesh& mesh, bool compress) {
   drop_mesher(mesh);
   StateWriter w;
   w.put<std::uint64_t>(mesh.attr_names.size());
@@ -283,7 +283,7 @@ std::vector<unsigned char> write_state(Mesh& mesh) {
   w.packed(ids, 1);
   w.packed(mesh.origin_by_id, 1);
   for (const auto& col : mesh.attr_values) w.doubles(col);
-  return w.finish();
+  return w.finish(compress);
 }
 
 const SizeFunction* size_function_of(const Mesh& mesh) {

@@ -14,8 +14,9 @@ class SizeFunction;
 // continues exactly as this one would. The refinement engine is not saved: it
 // is dropped here, as an edit drops it, and the next run builds it again on
 // both meshes. An R sizing function is not part of the bytes; whether there
-// is one is.
-std::vector<unsigned char> write_state(Mesh& mesh);
+// is one is. Bytes that are read again in the same process (a copy) need not
+// be compressed: `compress = false` stores the body as it is.
+std::vector<unsigned char> write_state(Mesh& mesh, bool compress = true);
 
 // A new mesh from the bytes of write_state; fails with the user's message when
 // they are not such bytes, come from a newer format, are truncated or damaged.

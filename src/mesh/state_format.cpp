@@ -79,10 +79,29 @@ void StateWriter::maybe_constant(const std::vector<double>& v) {
   put(v[0]);
 }
 
+namespace {
+
+// Fills in the header of the bytes whose body follows it.
+void seal(std::vector<unsigned char>& out, std::uint32_t flags) {
+  unsigned char* h = out.data();
+  const std::size_t body = out.size() - STATE_HEADER;
+  std::memcpy(h, MAGIC, 8);
+  store32(h + 8, STATE_FORMAT);
+  store32(h + 12, flags);
+  store64(h + 16, body);
+  store64(h + 24, state_checksum(h + STATE_HEADER, body));
+}
+
+}  // namespace
+
 // The body is compressed (its length first, then zlib's stream), fast rather
 // than small: R compresses the file again, and what R has to compress is
 // then short.
-std::vector<unsigned char> StateWriter::finish() {
+std::vector<unsigned char> StateWriter::finish(bool compress) {
+  if (!compress) {
+    seal(bytes_, STATE_STORED);
+    return std::move(bytes_);
+  }
   const std::size_t raw = bytes_.size() - STATE_HEADER;
   // Runs and byte frequencies only: most of the body is packed already, and
   // the search for longer matches would cost more time than it saves.
@@ -112,14 +131,8 @@ std::vector<unsigned char> StateWriter::finish() {
   bytes_.clear();
   bytes_.shrink_to_fit();
   out.resize(STATE_HEADER + 8 + packed);
-  unsigned char* h = out.data();
-  const std::size_t body = out.size() - STATE_HEADER;
-  std::memcpy(h, MAGIC, 8);
-  store32(h + 8, STATE_FORMAT);
-  store32(h + 12, 0);
-  store64(h + 16, body);
-  store64(h + STATE_HEADER, raw);
-  store64(h + 24, state_checksum(h + STATE_HEADER, body));
+  store64(out.data() + STATE_HEADER, raw);
+  seal(out, 0);
   return out;
 }
 
@@ -135,7 +148,10 @@ StateReader::StateReader(const unsigned char* data, std::size_t n) {
         "reads formats up to %u): update vorabel to read it",
         static_cast<unsigned>(format), static_cast<unsigned>(STATE_FORMAT));
   }
-  if (format == 0 || load32(data + 12) != 0) state_damaged();
+  const std::uint32_t flags = load32(data + 12);
+  if (format == 0 || (flags & ~STATE_STORED) != 0 || (flags != 0 && format < 3)) {
+    state_damaged();
+  }
   const std::uint64_t body = load64(data + 16);
   if (body > n - STATE_HEADER) throw MeshError("the saved mesh is truncated");
   if (body < n - STATE_HEADER) state_damaged();
@@ -143,7 +159,7 @@ StateReader::StateReader(const unsigned char* data, std::size_t n) {
   format_ = format;
   at_ = data + STATE_HEADER;
   end_ = at_ + body;
-  if (format < 3) return;
+  if (format < 3 || flags == STATE_STORED) return;
   // zlib expands by at most about a thousand times.
   if (body < 8) state_damaged();
   const std::uint64_t raw = load64(at_);

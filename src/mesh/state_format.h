@@ -17,7 +17,9 @@
 constexpr std::uint32_t STATE_FORMAT = 3;
 // A slot number, or a reference to a slot, that names nothing.
 constexpr std::uint32_t NO_SLOT = 0xFFFFFFFFu;
-// Header: magic (8 bytes), format, reserved, body length, body checksum.
+// Header: magic (8 bytes), format, flags, body length, body checksum.
+// The one flag: the body of format 3 on is stored as it is, not compressed.
+constexpr std::uint32_t STATE_STORED = 1;
 constexpr std::size_t STATE_HEADER = 8 + 4 + 4 + 8 + 8;
 
 // A 64-bit checksum of the bytes, the same on every platform.
@@ -87,8 +89,10 @@ class StateWriter {
       for (std::size_t i = 0; i < n; ++i) reverse(&bytes_[at + i * sizeof(T)], sizeof(T));
     }
   }
-  // Compresses the body, fills in the header and hands over the bytes.
-  std::vector<unsigned char> finish();
+  // Compresses the body (unless told not to: a body read back in the same
+  // process is faster stored as it is), fills in the header and hands over
+  // the bytes.
+  std::vector<unsigned char> finish(bool compress = true);
 
   static bool little_endian() {
     const std::uint16_t one = 1;

@@ -245,33 +245,35 @@ test_that("a bare handle still does not survive a save", {
 })
 
 # The saved bytes of a mesh, as the state routine writes them.
-saved_state <- function(m) nat("save", m)$state
+saved_state <- function(m, compress = TRUE) nat("save", m, compress)$state
 
 test_that("damaged, truncated, newer and foreign states are refused", {
   m <- mesh_kinds$holes_budget()
-  s <- saved_state(m)
   damaged <- "the saved mesh is damaged"
   set.seed(20)
-  for (k in 1:300) {
-    bad <- s
-    at <- sample(length(s), 1)
-    bad[at] <- as.raw(bitwXor(as.integer(bad[at]), sample(255, 1)))
-    expect_error(nat("load", bad, NULL), "saved", info = paste("flip at", at))
+  # Saved states are compressed; a copy's state is stored as it is.
+  for (s in list(saved_state(m), saved_state(m, FALSE))) {
+    for (k in 1:300) {
+      bad <- s
+      at <- sample(length(s), 1)
+      bad[at] <- as.raw(bitwXor(as.integer(bad[at]), sample(255, 1)))
+      expect_error(nat("load", bad, NULL), "saved", info = paste("flip at", at))
+    }
+    for (n in unique(c(0, 1, 7, 8, 31, 32, 33, sample(length(s) - 1, 100)))) {
+      msg <- if (n < 8) "not a mesh saved by vorabel" else "truncated"
+      expect_error(nat("load", s[seq_len(n)], NULL), msg, fixed = TRUE, info = n)
+    }
+    body <- s
+    body[length(s) - 3] <- as.raw(bitwXor(as.integer(body[length(s) - 3]), 1L))
+    expect_error(nat("load", body, NULL), damaged, fixed = TRUE)
+    expect_error(nat("load", c(s, as.raw(0)), NULL), damaged, fixed = TRUE)
+    newer <- s
+    format <- as.integer(s[9])
+    newer[9] <- as.raw(format + 1L)
+    expect_error(nat("load", newer, NULL),
+                 sprintf("saved by a newer version of vorabel (format %d; this version reads formats up to %d)",
+                         format + 1L, format), fixed = TRUE)
   }
-  for (n in unique(c(0, 1, 7, 8, 31, 32, 33, sample(length(s) - 1, 100)))) {
-    msg <- if (n < 8) "not a mesh saved by vorabel" else "truncated"
-    expect_error(nat("load", s[seq_len(n)], NULL), msg, fixed = TRUE, info = n)
-  }
-  body <- s
-  body[length(s) - 3] <- as.raw(bitwXor(as.integer(body[length(s) - 3]), 1L))
-  expect_error(nat("load", body, NULL), damaged, fixed = TRUE)
-  expect_error(nat("load", c(s, as.raw(0)), NULL), damaged, fixed = TRUE)
-  newer <- s
-  format <- as.integer(s[9])
-  newer[9] <- as.raw(format + 1L)
-  expect_error(nat("load", newer, NULL),
-               sprintf("saved by a newer version of vorabel (format %d; this version reads formats up to %d)",
-                       format + 1L, format), fixed = TRUE)
   expect_error(nat("load", serialize(1:10, NULL), NULL), "not a mesh saved by vorabel",
                fixed = TRUE)
   expect_error(nat("load", 1:10, NULL), "expected 'raw' actual 'integer'", fixed = TRUE)
