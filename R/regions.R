@@ -66,9 +66,14 @@ region_points <- function(mesh, tb, comp, want) {
   region <- integer()
   for (rank in 1:8) {
     if (!length(want)) break
-    keep <- comp %in% want
-    sub <- tb$triangles[keep, , drop = FALSE]
-    pr <- region_probes(tb$vertices, sub, comp[keep], rank)
+    pr <- if (rank == 1L) {
+      # The first probes of every region, found natively.
+      p <- face_regions(mesh, probes = TRUE)$probe
+      lapply(p[c("region", "x", "y")], function(v) v[p$region %in% want])
+    } else {
+      keep <- comp %in% want
+      region_probes(tb$vertices, tb$triangles[keep, , drop = FALSE], comp[keep], rank)
+    }
     got <- face_regions(mesh, pr$x, pr$y)$seed
     ok <- got == pr$region
     x <- c(x, pr$x[ok])

@@ -1,5 +1,5 @@
-// Plain CGAL baselines: sorted point insertion, a walk over the faces, and
-// Delaunay refinement.
+// Plain CGAL baselines: sorted point insertion, a walk over the faces, crossing
+// segments and Delaunay refinement.
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Constrained_triangulation_plus_2.h>
 #include <CGAL/Delaunay_mesh_face_base_2.h>
@@ -88,6 +88,20 @@ int main(int argc, char** argv) {
     const long s = walk(cdt);
     double t2 = now();
     std::printf("%.4f %.4f %ld\n", t1 - t0, t2 - t1, s);
+  } else if (mode == "segments") {
+    // n random segments between 2n random points, inserted one by one after
+    // the points (so they cross many times).
+    std::mt19937 rng(2);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::vector<P> pts(2 * n);
+    for (auto& p : pts) p = P(u(rng), u(rng));
+    CDT cdt;
+    std::vector<CDT::Vertex_handle> v;
+    for (const P& p : pts) v.push_back(cdt.insert(p));
+    double t0 = now();
+    for (long i = 0; i < n; ++i) cdt.insert_constraint(v[i], v[n + i]);
+    double t1 = now();
+    std::printf("%.4f %zu\n", t1 - t0, cdt.number_of_vertices() - pts.size());
   } else {
     // A square with 20 square holes, refined to an area bound.
     CDT cdt;

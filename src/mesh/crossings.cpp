@@ -92,11 +92,17 @@ class Crossing {
     yn_ = by * d_ + (ay - by) * n;
   }
 
-  // The crossing as an exact point.
-  EPoint point() const {
-    const EK::FT d = rational(d_);
-    return EPoint(rational(xn_) / d, rational(yn_) / d);
-  }
+  // The crossing rounded to the nearest representable point.
+  Point rounded() const { return Point(nearest_quotient(xn_), nearest_quotient(yn_)); }
+
+  // Whether the candidate points, all near the crossing and with `none` for
+  // those to skip, leave no doubt which lies nearest: bounds on their squared
+  // distances, from floating-point arithmetic, then keep every other one
+  // farther. The winner's index in `best`. Exact ranking is needed only when
+  // this says no.
+  template <std::size_t N>
+  bool filtered_nearest(const Point (&q)[N], const bool (&none)[N],
+                        std::size_t& best) const;
 
   // The squared distance from q to the crossing, times a factor common to
   // every q: only for comparisons among points.
@@ -107,6 +113,25 @@ class Crossing {
   }
 
  private:
+  // The double nearest to n / d_, ties to the even one. The quotient of the
+  // rounded ring values is within a few steps of it; it is the nearest when it
+  // lies within half a step of n / d_ (checked exactly in the ring:
+  // (g d - n)^2 < (h d)^2), away from a power of two, where the steps on both
+  // sides differ. Otherwise the exact quotient is rounded.
+  double nearest_quotient(const CGAL::Mpzf& n) const {
+    const double g = CGAL::to_double(n) / CGAL::to_double(d_);
+    if (std::isfinite(g) && std::fabs(g) >= std::numeric_limits<double>::min()) {
+      int e;
+      const double m = std::frexp(g, &e);
+      if (std::fabs(m) != 0.5) {
+        const CGAL::Mpzf gap = CGAL::Mpzf(g) * d_ - n;
+        const CGAL::Mpzf half = CGAL::Mpzf(std::ldexp(1.0, e - 54)) * d_;
+        if (gap * gap < half * half) return g;
+      }
+    }
+    return nearest(rational(n) / rational(d_));
+  }
+
   static EK::FT rational(const CGAL::Mpzf& v) {
     mpq_t q;
     mpq_init(q);
@@ -118,41 +143,100 @@ class Crossing {
   CGAL::Mpzf d_, xn_, yn_;
 };
 
-// The representable point nearest to the crossing at x that lies beside the
-// edge (f, i), searched within SEARCH_STEPS lattice steps, or false.
+template <std::size_t N>
+bool Crossing::filtered_nearest(const Point (&q)[N], const bool (&none)[N],
+                                std::size_t& best) const {
+  // ex = q.x d - xn, as (q.x - r.x) d + (r.x d - xn) around the rounded
+  // crossing r, whose residues are computed exactly once; the differences
+  // q - r are a few steps and exact, the rest rounded (a relative error of at
+  // most 4 eps on each term, which the bounds take twice).
+  const double eps = std::numeric_limits<double>::epsilon();
+  const Point r = q[N / 2];
+  const double d = CGAL::to_double(d_);
+  const double rx = CGAL::to_double(CGAL::Mpzf(r.x()) * d_ - xn_);
+  const double ry = CGAL::to_double(CGAL::Mpzf(r.y()) * d_ - yn_);
+  double lo[N], hi[N];
+  for (std::size_t k = 0; k < N; ++k) {
+    if (none[k]) continue;
+    const double sx = (q[k].x() - r.x()) * d, sy = (q[k].y() - r.y()) * d;
+    const double ex = std::fabs(sx + rx), ey = std::fabs(sy + ry);
+    const double bx = 8 * eps * (std::fabs(sx) + std::fabs(rx));
+    const double by = 8 * eps * (std::fabs(sy) + std::fabs(ry));
+    const double lx = std::max(0.0, ex - bx), ly = std::max(0.0, ey - by);
+    lo[k] = (lx * lx + ly * ly) * (1 - 4 * eps);
+    hi[k] = ((ex + bx) * (ex + bx) + (ey + by) * (ey + by)) * (1 + 4 * eps);
+  }
+  best = N;
+  for (std::size_t k = 0; k < N; ++k)
+    if (!none[k] && (best == N || hi[k] < hi[best])) best = k;
+  // Far from underflow and overflow, where the relative bounds hold.
+  if (best == N || !(hi[best] == 0 || (hi[best] > 1e-280 && hi[best] < 1e280)))
+    return false;
+  for (std::size_t k = 0; k < N; ++k)
+    if (!none[k] && k != best && !(hi[best] < lo[k])) return false;
+  return true;
+}
+
+// The representable point nearest to the crossing, rounded to `start`, that
+// lies beside the edge (f, i), searched within SEARCH_STEPS lattice steps, or
+// false.
 bool place_beside(const Triangulation& t, Face_handle f, int i, const Crossing& crossing,
-                  const EPoint& x, Point& best) {
-  const Point start(nearest(x.x()), nearest(x.y()));
+                  const Point& start, Point& best) {
+  constexpr int SIDE = 2 * SEARCH_STEPS + 1;
+  Point q[SIDE * SIDE];
+  bool off[SIDE * SIDE];
+  double xs[SIDE], ys[SIDE];
+  for (int k = 0; k < SIDE; ++k) {
+    xs[k] = step(start.x(), k - SEARCH_STEPS);
+    ys[k] = step(start.y(), k - SEARCH_STEPS);
+  }
+  bool any = false;
+  for (int dx = 0; dx < SIDE; ++dx) {
+    for (int dy = 0; dy < SIDE; ++dy) {
+      const std::size_t k = dx * SIDE + dy;
+      q[k] = Point(xs[dx], ys[dy]);
+      off[k] = !beside_edge(t, f, i, q[k]);
+      any = any || !off[k];
+    }
+  }
+  if (!any) return false;
+  std::size_t k;
+  if (crossing.filtered_nearest(q, off, k)) {
+    best = q[k];
+    return true;
+  }
+  // The first candidate of least distance, by exact ranking.
   bool found = false;
   CGAL::Mpzf best_gap = 0;
-  for (int dx = -SEARCH_STEPS; dx <= SEARCH_STEPS; ++dx) {
-    for (int dy = -SEARCH_STEPS; dy <= SEARCH_STEPS; ++dy) {
-      const Point q(step(start.x(), dx), step(start.y(), dy));
-      if (!beside_edge(t, f, i, q)) continue;
-      const CGAL::Mpzf gap = crossing.scaled_gap(q);
-      if (!found || gap < best_gap) {
-        found = true;
-        best_gap = gap;
-        best = q;
-      }
+  for (k = 0; k < SIDE * SIDE; ++k) {
+    if (off[k]) continue;
+    const CGAL::Mpzf gap = crossing.scaled_gap(q[k]);
+    if (!found || gap < best_gap) {
+      found = true;
+      best_gap = gap;
+      best = q[k];
     }
   }
   return found;
 }
 
-// The representable point nearest to the crossing at x.
-Point nearest_point(const Crossing& crossing, const EPoint& x) {
-  const Point start(nearest(x.x()), nearest(x.y()));
+// The representable point nearest to the crossing, rounded to `start`: the
+// first of least distance, `start` before the others.
+Point nearest_point(const Crossing& crossing, const Point& start) {
+  Point q[9];
+  const bool off[9] = {};
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dy = -1; dy <= 1; ++dy)
+      q[(dx + 1) * 3 + (dy + 1)] = Point(step(start.x(), dx), step(start.y(), dy));
+  std::size_t k;
+  if (crossing.filtered_nearest(q, off, k)) return q[k];
   Point best = start;
   CGAL::Mpzf best_gap = crossing.scaled_gap(start);
-  for (int dx = -1; dx <= 1; ++dx) {
-    for (int dy = -1; dy <= 1; ++dy) {
-      const Point q(step(start.x(), dx), step(start.y(), dy));
-      const CGAL::Mpzf gap = crossing.scaled_gap(q);
-      if (gap < best_gap) {
-        best_gap = gap;
-        best = q;
-      }
+  for (const Point& p : q) {
+    const CGAL::Mpzf gap = crossing.scaled_gap(p);
+    if (gap < best_gap) {
+      best_gap = gap;
+      best = p;
     }
   }
   return best;
@@ -241,14 +325,14 @@ Vertex_handle Triangulation::intersect(Face_handle f, int i, Vertex_handle vaa,
   // segment crossing a vast edge would be bent far off its own line even
   // though the point lies beside the crossed edge.
   const Crossing crossing(pa, pb, pc, pd);
-  const EPoint x = crossing.point();
-  if (!place_beside(*this, f, i, crossing, x, pi)) {
+  const Point start = crossing.rounded();
+  if (!place_beside(*this, f, i, crossing, start, pi)) {
     // Faces thinner than the lattice step, as between nearly collinear
     // constraints: a vertex of those faces within a few steps of both segments
     // is the crossing. A new vertex off both faces would bend the crossed
     // constraint across its neighbours, whose crossings would bend them in
     // turn, without end.
-    Vertex_handle v = shared_crossing(f, i, vaa, vbb, x);
+    Vertex_handle v = shared_crossing(f, i, vaa, vbb, exact_point(start));
     if (v == vcc || v == vdd) return v;
     if (v != Vertex_handle()) {
       // Constrain the two sides through v first, so the flips that restore
@@ -261,7 +345,7 @@ Vertex_handle Triangulation::intersect(Face_handle f, int i, Vertex_handle vaa,
     }
     // No such vertex: the representable point nearest to the crossing,
     // never an end of the crossed edge that merely happens to be nearer.
-    pi = nearest_point(crossing, x);
+    pi = nearest_point(crossing, start);
   }
   // Unmark the crossed edge, then insert through the plus triangulation so a
   // point that lands on a third constrained edge splits that constraint too.

@@ -10,6 +10,7 @@ namespace {
 
 long countdown = 0;  // changes left before the fault; 0 = no fault armed
 bool damage = false;
+bool unlinked = false;
 bool long_message = false;
 bool unknown = false;
 
@@ -25,6 +26,7 @@ void arm_test_fault() {
   if (n < 1) return;
   countdown = n;
   damage = std::strcmp(end, ":break") == 0;
+  unlinked = std::strcmp(end, ":unlink") == 0;
   long_message = std::strcmp(end, ":long") == 0;
   unknown = std::strcmp(end, ":unknown") == 0;
 }
@@ -36,6 +38,10 @@ void test_fault_point(Mesh& mesh) {
     Vertex_handle v0 = f->vertex(0);
     f->set_vertex(0, f->vertex(1));
     f->set_vertex(1, v0);
+  }
+  if (unlinked && mesh.cdt.dimension() == 2) {
+    Face_handle f = mesh.cdt.finite_faces_begin();
+    f->neighbor(0)->set_neighbor(f->neighbor(0)->index(f), Face_handle());
   }
   // Failures whose reporting the wrappers shape: a message longer than they
   // pass on, and an exception that is no std::exception.

@@ -20,7 +20,9 @@ constexpr bool test_hooks_built() {
 // at the start of a routine that changes the mesh. "N" makes the Nth
 // triangulation change of that routine fail before it starts, as a CGAL
 // failure would; "N:break" first damages the triangulation (one face turned
-// clockwise), as a failure in the middle of a change could; "N:long" fails
+// clockwise), as a failure in the middle of a change could; "N:unlink"
+// first unsets a neighbour pointer, as a star of faces left half-built
+// does; "N:long" fails
 // with a message of 9026 characters, "N:unknown" throws something that is no
 // std::exception. Unset, empty or
 // not a positive number: no fault. The package's tests use it to reach the

@@ -33,10 +33,39 @@ Constraint_id insert_path(Mesh& mesh, const Path& path) {
   return c;
 }
 
+// Whether every face has its vertices and neighbours, each neighbour shares
+// the edge between them and points back across it, and every vertex lies on
+// its face. CGAL's own test walks around vertices and would follow a pointer
+// that a change failing part-way left unset, or circle for ever.
+bool is_linked(const Triangulation& cdt) {
+  for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) {
+    for (int i = 0; i < 3; ++i) {
+      if (f->vertex(i) == Vertex_handle()) return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+      const Face_handle n = f->neighbor(i);
+      if (n == Face_handle()) return false;
+      const Vertex_handle a = f->vertex(Triangulation::ccw(i));
+      const Vertex_handle b = f->vertex(Triangulation::cw(i));
+      int j = 0;
+      while (j < 3 && n->neighbor(j) != Face_handle(f)) ++j;
+      if (j == 3 || n->vertex(Triangulation::ccw(j)) != b ||
+          n->vertex(Triangulation::cw(j)) != a)
+        return false;
+    }
+  }
+  for (auto v = cdt.all_vertices_begin(); v != cdt.all_vertices_end(); ++v) {
+    const Face_handle f = v->face();
+    if (f == Face_handle() || !f->has_vertex(v)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool triangulation_is_sound(const Mesh& mesh) {
   const Triangulation& cdt = mesh.cdt;
+  if (cdt.dimension() == 2 && !is_linked(cdt)) return false;
   try {
     // CGAL's test asserts as it goes; its assertions throw in this library.
     if (!cdt.is_valid()) return false;

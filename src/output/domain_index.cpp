@@ -53,14 +53,14 @@ std::vector<std::int32_t> numbered_regions(const Triangulation& cdt,
 // counted depth, from the depths of the current state (null when every face
 // has depth 0).
 std::unique_ptr<DomainIndex> index_of_depths(const Mesh& mesh, std::int32_t which,
-                                             const FaceDepths* depths) {
+                                             std::unique_ptr<FaceDepths> kept) {
+  const FaceDepths* depths = kept.get();
   auto index = std::make_unique<DomainIndex>();
   index->which = which;
   index->vertices = vertex_rows(mesh);
   const Triangulation& cdt = mesh.cdt;
   if (cdt.dimension() != 2) return index;
   const bool any_segment = has_live_segment(mesh);
-  if (which == 0) index->regions = numbered_regions(cdt, depths);
   index->row_of_stamp.assign(cdt.tds().faces().capacity(), 0);
   index->face_of_row.reserve(cdt.number_of_faces());
   std::int32_t n = 0;
@@ -73,6 +73,7 @@ std::unique_ptr<DomainIndex> index_of_depths(const Mesh& mesh, std::int32_t whic
     stamp_entry(index->row_of_stamp, f->time_stamp(), 0) = ++n;
     index->face_of_row.push_back(f);
   }
+  if (which == 0) index->depths = std::move(kept);
   return index;
 }
 
@@ -83,7 +84,7 @@ std::unique_ptr<DomainIndex> build_index(const Mesh& mesh, std::int32_t which) {
     edges = std::make_unique<ConstrainedEdges>(mesh);
     depths = std::make_unique<FaceDepths>(mesh, *edges, false);
   }
-  return index_of_depths(mesh, which, depths.get());
+  return index_of_depths(mesh, which, std::move(depths));
 }
 
 // What is kept of the mesh's current state, emptied after an edit.
@@ -108,14 +109,21 @@ DomainIndex& domain_index(Mesh& mesh, std::int32_t which) {
   return *cache->domains.back();
 }
 
-void keep_domain_index(Mesh& mesh, const FaceDepths* depths) {
+void keep_domain_index(Mesh& mesh, std::unique_ptr<FaceDepths> depths) {
   ReaderCache& cache = reader_cache(mesh);
   for (const auto& d : cache.domains) {
     if (d->which == 0) return;
   }
-  cache.domains.push_back(index_of_depths(mesh, 0, depths));
+  cache.domains.push_back(index_of_depths(mesh, 0, std::move(depths)));
 }
 
 const std::vector<std::int32_t>& domain_regions(Mesh& mesh) {
-  return domain_index(mesh, 0).regions;
+  DomainIndex& all = domain_index(mesh, 0);
+  if (!all.regions_numbered) {
+    if (mesh.cdt.dimension() == 2)
+      all.regions = numbered_regions(mesh.cdt, all.depths.get());
+    all.depths.reset();
+    all.regions_numbered = true;
+  }
+  return all.regions;
 }

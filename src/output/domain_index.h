@@ -7,6 +7,7 @@
 #include "output/rows.h"  // for Rows
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct DomainIndex {
@@ -16,8 +17,11 @@ struct DomainIndex {
   std::vector<Face_handle> face_of_row;    // the face of row r at r - 1
   Face_handle hint;                        // the face last located, finite, or null
   // Rule 0 only: the region between constraints of every face by time stamp
-  // (see domain_regions()).
+  // (see domain_regions()), numbered on first use from the depths, which are
+  // kept until then (null when every face has depth 0).
   std::vector<std::int32_t> regions;
+  bool regions_numbered = false;
+  std::unique_ptr<const FaceDepths> depths;
 
   // The row of a face in the triangles table of the rule; 0 for a face
   // outside the domain and for an infinite face.
@@ -48,7 +52,7 @@ DomainIndex& domain_index(Mesh& mesh, std::int32_t which);
 // Keeps the index of rule 0 made from the depths of the mesh's current state
 // (null when every face has depth 0), unless one is kept: the tables of
 // every face compute those depths anyway.
-void keep_domain_index(Mesh& mesh, const FaceDepths* depths);
+void keep_domain_index(Mesh& mesh, std::unique_ptr<FaceDepths> depths);
 
 // The regions between constraints of every face by time stamp, numbered as
 // face_regions() numbers them (0 the region the outside reaches), in the

@@ -245,7 +245,7 @@ SEXP cell_feature(const Cell& cell, bool multi, SEXP cls, double* box) {
   std::size_t from = 0;
   for (std::size_t i = 0; i < rings; ++i) {
     const std::size_t n = cell.ends[i] - from;
-    // Each new object is held by `out` before the next is allocated.
+    // Each new object goes into a protected one before the next is made.
     SEXP m;
     if (multi) {
       SEXP part = Rf_allocVector(VECSXP, 1);

@@ -164,8 +164,9 @@ cpp11::sexp triangles_table(Mesh& mesh, const ConstrainedEdges& edges, const Row
         write_triangles(cdt, rows, which, any_segment, counted, same, out, constrained);
       }
     }
-    // The readers' index of every face comes from the same depths.
-    if (which == 0) keep_domain_index(mesh, depths.get());
+    // The readers' index of every face comes from the same depths, which
+    // they would compute again.
+    if (which == 0 && depths) keep_domain_index(mesh, std::move(depths));
   }
   return make_data_frame({{"v0", v0},
                           {"v1", v1},

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -42,8 +43,8 @@ bool on_hull_constraint_between(const Mesh& mesh, Vertex_handle p, Vertex_handle
 // the faces between them flat faces of the domain. Two kinds of region count:
 // - A split point that rounds a hair outside the closed hull leaves a sliver
 //   (or a chain of them) between the new hull edge and the hull constraints:
-//   the faces reached from f without crossing a constraint, at most a few
-//   dozen, all within 16 ulps of the edge, and bounded by hull constraints.
+//   the faces reached from f without crossing a constraint, however many,
+//   all within 16 ulps of the edge, and bounded by hull constraints.
 // - The hull constraint that once ran along (a, b) itself, split since at
 //   points rounded inside the hull or rerouted through vertices beside it:
 //   every wall of the region is a piece of it. Each split moves the chain by
@@ -61,6 +62,7 @@ bool bypassed_by_hull(const Mesh& mesh, Face_handle f, Vertex_handle a, Vertex_h
     return cross * cross <= 256 * u * u * (ex * ex + ey * ey);
   };
   std::vector<Face_handle> region{f};
+  std::unordered_set<const void*> seen{&*f};
   bool walled = false;  // some hull constraint bounds the region
   bool thin = true;     // a sliver of the first kind so far
   bool own = true;      // walled by pieces of the constraint along (a, b) so far
@@ -75,17 +77,31 @@ bool bypassed_by_hull(const Mesh& mesh, Face_handle f, Vertex_handle a, Vertex_h
         if (count_hull_constraints(mesh, p, q) == 0) return false;
         own = own && on_hull_constraint_between(mesh, p, q, a, b);
         walled = true;
-      } else if (!cdt.is_infinite(n) &&
-                 std::find(region.begin(), region.end(), n) == region.end()) {
+      } else if (!cdt.is_infinite(n) && seen.insert(&*n).second) {
         // Not the way out to the outside (the edge itself, or another open
         // hull edge along the same line): the region goes on.
         region.push_back(n);
-        thin = thin && region.size() <= 64;
       }
       if (!thin && !own) return false;
     }
   }
   return walled;
+}
+
+// Whether a hull constraint already runs between a and b: one that the
+// engine rerouted through vertices just inside the hull edge (a, b). A new
+// constraint along the edge would be rerouted the same way, and the edge
+// would open again, as often as it was closed.
+bool joined_by_hull_constraint(const Mesh& mesh, Vertex_handle a, Vertex_handle b) {
+  for (const Constraint_id& c : mesh.hull_constraints) {
+    auto it = mesh.cdt.vertices_in_constraint_begin(c);
+    const auto end = mesh.cdt.vertices_in_constraint_end(c);
+    const Vertex_handle first = *it;
+    Vertex_handle last = first;
+    for (; it != end; ++it) last = *it;
+    if ((first == a && last == b) || (first == b && last == a)) return true;
+  }
+  return false;
 }
 
 // The convex-hull edges that no hull constraint covers, each as the pair
@@ -101,7 +117,9 @@ std::vector<std::pair<Vertex_handle, Vertex_handle>> open_hull_edges(const Mesh&
     Vertex_handle a = fc->vertex(Triangulation::ccw(i)),
                   b = fc->vertex(Triangulation::cw(i));
     if (fc->is_constrained(i) && count_hull_constraints(mesh, a, b) != 0) continue;
-    if (!fc->is_constrained(i) && bypassed_by_hull(mesh, fc->neighbor(i), a, b)) continue;
+    if (!fc->is_constrained(i) && (joined_by_hull_constraint(mesh, a, b) ||
+                                   bypassed_by_hull(mesh, fc->neighbor(i), a, b)))
+      continue;
     open_edges.emplace_back(a, b);
   } while (++fc != done);
   return open_edges;
@@ -213,5 +231,10 @@ void make_mesher(Mesh& mesh) {
   build_region_map(mesh);
   build_kept_edges(mesh);
   m.open_hull = ends_of(open_hull_edges(mesh));
-  m.init();
+  // Refinement's own vertices: numbered at the end of their run, unnumbered
+  // while it lasts.
+  m.init([&mesh](Vertex_handle v) {
+    const std::int32_t id = v->info().id;
+    return id == 0 || mesh.origin_by_id[id - 1] == ORIGIN_STEINER;
+  });
 }

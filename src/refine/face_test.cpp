@@ -97,6 +97,20 @@ FaceMeasure measure_face(Face_handle f, const Sizing& sizing, FaceBounds* bounds
   return m;
 }
 
+namespace {
+
+// Whether a vertex of f was placed by refinement: numbered as a Steiner
+// vertex, or not numbered yet (its run is still going).
+bool made_by_refinement(const Mesh& mesh, Face_handle f) {
+  for (int i = 0; i < 3; ++i) {
+    const std::int32_t id = f->vertex(i)->info().id;
+    if (id == 0 || mesh.origin_by_id[id - 1] == ORIGIN_STEINER) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::pair<Badness, Quality> is_bad(const Criteria& criteria, Face_handle f,
                                    bool initial_scan, FaceBounds* bounds) {
   FaceMeasure m = measure_shape(f);
@@ -118,8 +132,11 @@ std::pair<Badness, Quality> is_bad(const Criteria& criteria, Face_handle f,
     return {CGAL::Mesh_2::NOT_BAD, Quality(1, 0)};
   }
   // Faces met again after an insertion that are only a few ulps wide are not
-  // queued: their circumcenters round onto their own vertices.
-  if (!initial_scan && is_tiny(f)) return {CGAL::Mesh_2::NOT_BAD, q};
+  // queued: their circumcenters round onto their own vertices. The scan of a
+  // new engine leaves out those an earlier engine's insertions made, as that
+  // engine did.
+  if (is_tiny(f) && (!initial_scan || made_by_refinement(owner, f)))
+    return {CGAL::Mesh_2::NOT_BAD, q};
   return {level, q};
 }
 

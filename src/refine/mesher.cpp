@@ -23,7 +23,7 @@ Mesher::Mesher(Triangulation& tr, const Criteria& criteria)
 
 void Mesher::unmark_outside() { propagate_mark(tr_.infinite_face(), false); }
 
-void Mesher::init() {
+void Mesher::init(const std::function<bool(Vertex_handle)>& split_point) {
   // The scan of the whole domain queues even the tiniest bad faces.
   struct ScanFlag {
     MeshCriteria& criteria;
@@ -31,9 +31,51 @@ void Mesher::init() {
     ~ScanFlag() { criteria.set_initial_scan(false); }
   } scanning(criteria_);
   clusters_.create_clusters();
+  mark_split_clusters(split_point);
   edges_level_.scan_triangulation();
   faces_level_.scan_triangulation();
   initialized_ = true;
+}
+
+// CGAL builds clusters as if no edge of theirs had been split: at a sharp
+// corner between constraints that an earlier engine refined, the clusters
+// would be split on their shells again, and the faces the earlier engine
+// left beside the reduced corner (it drops them) would be refined, so that a
+// new run with the same criteria would insert points in a mesh a run has
+// finished. An edge from the corner to a split point of its constraint was
+// split by the cluster's rule, or at its midpoint, which CGAL's rule treats
+// alike once the cluster is reduced.
+void Mesher::mark_split_clusters(const std::function<bool(Vertex_handle)>& split_point) {
+  const auto inside_constraints = [this](Vertex_handle v, Vertex_handle t) {
+    for (auto ctx = tr_.contexts_begin(v, t); ctx != tr_.contexts_end(v, t); ++ctx) {
+      auto last = ctx->vertices_end();
+      --last;
+      if (*ctx->vertices_begin() == t || *last == t) return false;
+    }
+    return true;
+  };
+  std::vector<std::pair<Vertex_handle, Vertex_handle>> split;
+  Vertex_handle previous;
+  for (auto it = clusters_.clusters_vertices_begin();
+       it != clusters_.clusters_vertices_end(); ++it) {
+    const Vertex_handle v = *it;
+    // The clusters of a vertex follow each other.
+    if (v == previous) continue;
+    previous = v;
+    for (unsigned n = 0; n < clusters_.number_of_clusters_at_vertex(v); ++n) {
+      const auto range = clusters_.vertices_in_cluster_sequence(v, n);
+      for (auto t = range.first; t != range.second; ++t) {
+        if (split_point(*t) && tr_.is_subconstraint(v, *t) && inside_constraints(v, *t))
+          split.emplace_back(v, *t);
+      }
+    }
+  }
+  for (const auto& e : split) {
+    CGAL::Mesh_2::Clusters<Triangulation>::Cluster c;
+    CGAL::Mesh_2::Clusters<Triangulation>::iterator it;
+    if (clusters_.get_cluster(e.first, e.second, c, it))
+      clusters_.update_cluster(c, it, e.first, e.second, e.second, true);
+  }
 }
 
 // The insertion guard of both levels. CGAL builds the star of a point over its
@@ -44,6 +86,17 @@ bool Mesher::star_is_valid(const Point& p, const Zone& zone) const {
   if (zone.locate_type == Triangulation::VERTEX || zone.faces.empty() ||
       zone.boundary_edges.empty())
     return false;
+  // A zone that holds a face twice, or one of whose boundary edges is seen
+  // from a face of the zone, wraps around a vertex: its star would not be a
+  // triangulation (CGAL collects the zone without marking what it visited).
+  std::vector<const void*> faces;
+  faces.reserve(zone.faces.size());
+  for (Face_handle f : zone.faces) faces.push_back(&*f);
+  std::sort(faces.begin(), faces.end());
+  if (std::adjacent_find(faces.begin(), faces.end()) != faces.end()) return false;
+  for (const Edge& e : zone.boundary_edges) {
+    if (std::binary_search(faces.begin(), faces.end(), &*e.first)) return false;
+  }
   for (const Edge& e : zone.boundary_edges) {
     // e is given from the face outside the zone.
     Vertex_handle a = e.first->vertex(Triangulation::cw(e.second));
@@ -62,11 +115,16 @@ bool Mesher::edge_zone(const Point& p, const Edge& e, Zone& zone) const {
   zone.fh = tr_.locate(p, zone.locate_type, zone.i, f);
   if (zone.locate_type == Triangulation::VERTEX) return false;
   const Face_handle n = f->neighbor(i);
-  const bool on_edge = zone.locate_type == Triangulation::EDGE;
+  const int ni = tr_.tds().mirror_index(f, i);
+  // CGAL takes a split point located on an edge to lie on e. A rounded
+  // midpoint can land on another edge of f or n instead (the ends of e one
+  // ulp apart beside a hull edge); forcing both faces into the zone would
+  // then wrap it around an end of e.
+  const bool on_edge = zone.locate_type == Triangulation::EDGE &&
+                       ((zone.fh == f && zone.i == i) || (zone.fh == n && zone.i == ni));
   const bool f_conflict = on_edge || tr_.test_conflict(p, f);
   const bool n_conflict = on_edge || tr_.test_conflict(p, n);
   if (!f_conflict && (!n_conflict || n != zone.fh)) return false;
-  const int ni = tr_.tds().mirror_index(f, i);
   auto out = std::make_pair(std::back_inserter(zone.faces),
                             std::back_inserter(zone.boundary_edges));
   if (f_conflict) *out.first++ = f;

@@ -9,6 +9,7 @@
 #include <CGAL/Mesh_2/Refine_edges_visitor.h>
 #include <CGAL/Mesh_2/Refine_faces.h>
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <utility>
@@ -67,8 +68,10 @@ class Mesher : public Engine {
   // Takes the faces reachable from the outside without crossing a constraint
   // out of the domain that the caller marked.
   void unmark_outside();
-  // Builds clusters and queues every encroached edge and bad face.
-  void init();
+  // Builds clusters and queues every encroached edge and bad face. A vertex
+  // for which `split_point` holds was placed by an earlier engine's split of
+  // a constrained edge: the cluster edges ending there count as split once.
+  void init(const std::function<bool(Vertex_handle)>& split_point);
   bool initialized() const { return initialized_; }
 
   // Whether any edge or face still needs work.
@@ -122,6 +125,10 @@ class Mesher : public Engine {
   // The conflict zone of the split point p of the constrained edge e, as the
   // edge level builds it; false where that level would fail an assertion.
   bool edge_zone(const Point& p, const Edge& e, Zone& zone) const;
+  // Marks the edges of the clusters whose far end is a split point inside
+  // every constraint through them as split once, as the engine that split
+  // them left them; a cluster with all its edges split is reduced.
+  void mark_split_clusters(const std::function<bool(Vertex_handle)>& split_point);
   // The vertex opposite e that lies almost on it, if any.
   Vertex_handle vertex_almost_on(const Edge& e) const;
   // Whether a constraint through the constrained edge e runs on to c next

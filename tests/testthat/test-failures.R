@@ -243,6 +243,9 @@ test_that("a triangulation broken by a failure is rebuilt with every vertex and 
     list(name = "refine", setting = "40:break", call = function(m) {
       vora_refine(m, max_area = 0.01)
     }),
+    list(name = "refine, a neighbour unset", setting = "40:unlink", call = function(m) {
+      vora_refine(m, max_area = 0.01)
+    }),
     list(name = "remove segments", setting = "1:break", call = function(m) {
       vora_remove_segments(m, 5)
     })

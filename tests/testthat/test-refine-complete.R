@@ -14,10 +14,17 @@ fresh_causes <- function(m, args) {
   unrefined_causes(m)
 }
 
-expect_complete_run <- function(m, args, info) {
+# After a run that reports its work done, a fresh engine counts what the run
+# counted, and (unless `rerun` is FALSE) a new run with the same criteria
+# inserts nothing.
+expect_complete_run <- function(m, args, info, rerun = TRUE) {
   u <- vora_counts(m)$unrefined
   if (u[["budgetHit"]] || u[["stalled"]]) return(invisible())
   expect_identical(fresh_causes(m, args), u[names(unrefined_causes(m))], info = info)
+  if (!rerun) return(invisible())
+  rerun <- without_feature_warning(do.call(vora_refine, c(list(m, steps = 20000,
+                                                                progress = FALSE), args)))
+  expect_identical(rerun, 0L, info = info)
 }
 
 # Eleven points whose segments form an open chain, one end of which lies
@@ -52,6 +59,30 @@ test_that("a ring closed by refinement is refined before the run reports complet
     # between two segments of the ring is left.
     expect_identical(sum(q$min_angle < 25), u[["bad"]], info = domain)
     expect_identical(u[["bad"]], u[["sharpFixedCorner"]], info = domain)
+    expect_complete_run(m, args, domain)
+  }
+})
+
+test_that("a new run at sharp corners between constraints inserts nothing", {
+  # Wedges of two segments: the new engine's clusters at the apex carry the
+  # splits of the run before, so it neither splits their shells again nor
+  # refines the faces the reduced corner leaves.
+  for (deg in c(5, 10, 20)) {
+    for (angle in c(20, 30)) {
+      a <- deg * pi / 180
+      m <- vora_mesh()
+      id <- vora_add_points(m, c(0, 1, cos(a), -0.5, 1.5, 1.5, -0.5),
+                            c(0, 0, sin(a), -0.5, -0.5, 1.5, 1.5))
+      vora_add_segments(m, id[c(1, 1)], id[c(2, 3)])
+      args <- list(min_angle = angle, domain = "all")
+      expect_gt(do.call(vora_refine, c(list(m, progress = FALSE), args)), 0)
+      expect_complete_run(m, args, paste("wedge", deg, "at", angle))
+    }
+  }
+  for (domain in c("evenodd", "nonzero", "all")) {
+    args <- list(min_angle = 25, max_area = 0.0055638494595205354, domain = domain)
+    m <- rounding_ring()
+    without_feature_warning(do.call(vora_refine, c(list(m, steps = 5000, progress = FALSE), args)))
     expect_complete_run(m, args, domain)
   }
 })
@@ -127,7 +158,8 @@ test_that("hull constraints split beside the hull stay closed, and a fresh engin
     without_feature_warning(do.call(vora_refine, c(list(m, steps = 20000, progress = FALSE),
                                                    args)))
     expect_equal(vora_counts(m)$unrefined[["budgetHit"]], 0, info = info)
-    expect_complete_run(m, args, info)
+    # At 8192 ulps to the unit a new run may still split a few-ulp edge.
+    expect_complete_run(m, args, info, rerun = FALSE)
     expect_valid_mesh(m)
   }
 })

@@ -80,3 +80,22 @@ test_that("a face whose encroached edges will not be split is dropped, not tried
   vora_refine(m, min_angle = 10, domain = "evenodd", steps = 30, progress = FALSE)
   expect_valid_mesh(m)
 })
+
+test_that("a hull edge whose hull constraint was rerouted inside is not closed again", {
+  # Two points a few ulps inside the hull edge a-b: the engine reroutes the
+  # hull constraint a-b through them and on through the points it splits
+  # nearby, which leaves a long sliver behind the hull edge. Each new engine
+  # closed the edge again, the engine rerouted the new constraint the same
+  # way, and a run went on for ever without inserting a point.
+  x <- c(0x1.4306f778fea0dp-1, 0x1.3df6ae8fc1c19p-1, 0x1.899eded90cdbcp-1,
+         0x1.6e0b8877874cbp-1, 0x1.6f4cc9b701d94p-1)
+  y <- c(0x1.ac5a97b04ec03p-1, 0x1.ab2fa7af6b2ccp-1, 0x1.4cf66a114abf8p-1,
+         0x1.72398be3684fep-1, 0x1.7087710b39f79p-1)
+  m <- vora_mesh()
+  vora_add_points(m, x, y)
+  expect_identical(suppressWarnings(
+    vora_refine(m, min_angle = 20, domain = "all", steps = 50, progress = FALSE)), 50L)
+  expect_lt(vora_step(m, 3000), 3000L)
+  u <- vora_counts(m)$unrefined
+  expect_identical(u[c("bad", "budgetHit", "stalled")], c(bad = 0L, budgetHit = 0L, stalled = 0L))
+})

@@ -35,6 +35,23 @@ test_that("edge splits at 1e12 never make a clockwise face or a second vertex", 
   }
 })
 
+test_that("a hull segment whose midpoint rounds onto the next hull edge is split there", {
+  # a and b are one ulp apart in x: the midpoint rounds onto the hull edge b-c,
+  # outside both faces at a-b.
+  u <- 2^-13
+  x0 <- 0x1.d1a94a2000da7p+39
+  y0 <- 0x1.d1a94a2000fe1p+39
+  m <- vora_mesh()
+  ids <- vora_add_points(m, x0 + u * c(0, 1, 1), y0 + u * c(0, 38, 9))
+  vora_add_segments(m, ids[1], ids[2])
+  expect_identical(vora_refine(m, min_angle = 20, progress = FALSE), 1L)
+  v <- vora_vertices(m)
+  expect_identical(c(v$x[4], v$y[4]), c(x0 + u, y0 + 19 * u))
+  # The segment runs through it.
+  s <- vora_segments(m)
+  expect_setequal(paste(pmin(s$v0, s$v1), pmax(s$v0, s$v1)), c("1 4", "2 4"))
+})
+
 test_that("a face too flat for a circumcenter is counted bad and never refined", {
   skip_under_valgrind("the face's orientation needs directed rounding")
   x <- c(0.22278599441051483, 0.83023966872133315, 0.33767029573209584)
