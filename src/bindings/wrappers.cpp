@@ -214,8 +214,6 @@ SEXP _vorabel_vora_sf_features_cpp(SEXP x, SEXP y, SEXP a, SEXP b, SEXP c) {
   END_CPP11
 }
 
-}  // extern "C"
-
 SEXP _vorabel_vora_quality_summary_cpp(SEXP handle, SEXP which, SEXP rows, SEXP asked) {
   BEGIN_CPP11
   const double a = cpp11::as_cpp<double>(asked);
@@ -238,3 +236,5 @@ SEXP _vorabel_vora_dual_cpp(SEXP handle, SEXP which, SEXP rows) {
   return vora_dual_cpp(handle, w, rv);
   END_CPP11
 }
+
+}  // extern "C"
