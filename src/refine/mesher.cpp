@@ -89,8 +89,8 @@ bool Mesher::star_is_valid(const Point& p, const Zone& zone) const {
   // A zone that holds a face twice, or one of whose boundary edges is seen
   // from a face of the zone, wraps around a vertex: its star would not be a
   // triangulation (CGAL collects the zone without marking what it visited).
-  std::vector<const void*> faces;
-  faces.reserve(zone.faces.size());
+  std::vector<const void*>& faces = zone_faces_;
+  faces.clear();
   for (Face_handle f : zone.faces) faces.push_back(&*f);
   std::sort(faces.begin(), faces.end());
   if (std::adjacent_find(faces.begin(), faces.end()) != faces.end()) return false;
