@@ -2,19 +2,18 @@
 #include "output/quality.h"
 
 #include "output/frame.h"
+#include "output/shares.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <system_error>
-#include <thread>
 
 namespace {
 
 constexpr double PI = 3.141592653589793238462643383279502884;
 // Domains from this many triangles are measured by MAX_THREADS threads.
 constexpr std::int32_t PARALLEL_ROWS = 200000;
-constexpr std::int32_t MAX_THREADS = 4;
+constexpr std::size_t MAX_THREADS = 4;
 
 // The angle at corner p between the edges to q and r, in degrees; atan2
 // keeps it accurate near 0 and 180.
@@ -66,24 +65,12 @@ void measure_rows(const DomainIndex& index, const RowMap& remap, const Write& wr
       write(row, f->vertex(0)->point(), f->vertex(1)->point(), f->vertex(2)->point());
     }
   };
-  const std::int32_t threads = n_base < PARALLEL_ROWS ? 1 : MAX_THREADS;
-  const std::int32_t share = n_base / threads + 1;
-  std::vector<std::thread> workers;
-  // Reserved up front: a failed growth while threads run would end the
-  // process; only starting a thread may fail below, and that is caught.
-  workers.reserve(static_cast<std::size_t>(threads));
-  std::int32_t spawned = 1;  // the shares handed to a thread, from the second
-  try {
-    for (; spawned < threads; ++spawned) {
-      workers.emplace_back(measure, 1 + spawned * share,
-                           std::min(n_base + 1, 1 + (spawned + 1) * share));
-    }
-  } catch (const std::system_error&) {
-    // No thread to be had: the shares left are measured here.
-  }
-  measure(1, std::min(n_base + 1, 1 + share));
-  measure(std::min(n_base + 1, 1 + spawned * share), n_base + 1);
-  for (std::thread& w : workers) w.join();
+  const std::size_t threads = n_base < PARALLEL_ROWS ? 1 : MAX_THREADS;
+  run_in_shares(static_cast<std::size_t>(n_base), threads,
+                [&](std::size_t, std::size_t from, std::size_t to) {
+                  measure(static_cast<std::int32_t>(from) + 1,
+                          static_cast<std::int32_t>(to) + 1);
+                });
 }
 
 // The largest row the map keeps: the length of the measured columns.
