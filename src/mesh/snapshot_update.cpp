@@ -10,6 +10,22 @@ namespace {
 using SVertex = CDT::Vertex_handle;
 using SFace = CDT::Face_handle;
 
+// How far ahead of a pass over the changed faces their records, and what the
+// records lead to, are requested: the faces lie scattered in memory, and a
+// pass that fetches each only when it gets there waits on every one.
+constexpr std::size_t AHEAD = 8;
+
+// Requests the copy of a face of the mesh, and its table entry, ahead of use.
+void request_twin(const std::vector<SFace>& twin, Face_handle f, bool copy) {
+  const std::size_t t = f->time_stamp();
+  if (t >= twin.size()) return;
+  if (copy && twin[t] != SFace()) {
+    __builtin_prefetch(&*twin[t]);
+  } else {
+    __builtin_prefetch(&twin[t]);
+  }
+}
+
 }  // namespace
 
 RunChanges run_changes(const Mesh& mesh, std::size_t first_new,
@@ -28,7 +44,17 @@ RunChanges run_changes(const Mesh& mesh, std::size_t first_new,
   c.moved.assign(slots + 1, 0);
   for (Vertex_handle v : c.movers) c.moved[v->info().id] = 1;
   std::vector<unsigned char> circled(slots + 1, 0);  // split at twice
-  for (Vertex_handle v : c.movers) {
+  const std::size_t n_movers = c.movers.size();
+  for (std::size_t k = 0; k < n_movers; ++k) {
+    if (k + 2 * AHEAD < n_movers) __builtin_prefetch(&*c.movers[k + 2 * AHEAD]->face());
+    if (k + AHEAD < n_movers) {
+      const Face_handle ahead = c.movers[k + AHEAD]->face();
+      for (int i = 0; i < 3; ++i) {
+        __builtin_prefetch(&*ahead->neighbor(i));
+        __builtin_prefetch(&ahead->vertex(i)->info());
+      }
+    }
+    const Vertex_handle v = c.movers[k];
     const std::int32_t id = v->info().id;
     if (circled[id]) continue;
     circled[id] = 1;
@@ -112,7 +138,21 @@ bool update_carried(CarriedSnapshot& carried, const Mesh& mesh,
   }
   const auto copy_of = [&](Vertex_handle v) { return by_id[v->info().id]; };
   std::size_t made = 0;
-  for (Face_handle f : faces) {
+  const std::size_t n_faces = faces.size();
+  for (std::size_t k = 0; k < n_faces; ++k) {
+    if (k + 2 * AHEAD < n_faces) __builtin_prefetch(&*faces[k + 2 * AHEAD]);
+    if (k + AHEAD < n_faces) {
+      const Face_handle ahead = faces[k + AHEAD];
+      request_twin(twin, ahead, false);
+      for (int i = 0; i < 3; ++i) __builtin_prefetch(&ahead->vertex(i)->info());
+    }
+    if (k + AHEAD / 2 < n_faces) {
+      const Face_handle ahead = faces[k + AHEAD / 2];
+      request_twin(twin, ahead, true);
+      for (int i = 0; i < 3; ++i)
+        __builtin_prefetch(&by_id[static_cast<std::size_t>(ahead->vertex(i)->info().id)]);
+    }
+    const Face_handle f = faces[k];
     SFace& c = stamp_entry(twin, f->time_stamp());
     if (c == SFace()) {
       c = tds.create_face();
@@ -126,7 +166,22 @@ bool update_carried(CarriedSnapshot& carried, const Mesh& mesh,
   // Adjacency is mutual: each changed face also sets its side in the copy of
   // its neighbour, which for an unchanged neighbour is the only update.
   std::vector<unsigned char> anchored(slots + 1, 0);
-  for (Face_handle f : faces) {
+  for (std::size_t k = 0; k < n_faces; ++k) {
+    if (k + 2 * AHEAD < n_faces) {
+      const Face_handle ahead = faces[k + 2 * AHEAD];
+      for (int i = 0; i < 3; ++i) __builtin_prefetch(&*ahead->neighbor(i));
+    }
+    if (k + AHEAD < n_faces) {
+      const Face_handle ahead = faces[k + AHEAD];
+      for (int i = 0; i < 3; ++i) request_twin(twin, ahead->neighbor(i), false);
+      for (int i = 0; i < 3; ++i) __builtin_prefetch(&*ahead->vertex(i));
+    }
+    if (k + AHEAD / 2 < n_faces) {
+      const Face_handle ahead = faces[k + AHEAD / 2];
+      for (int i = 0; i < 3; ++i) request_twin(twin, ahead->neighbor(i), true);
+      for (int i = 0; i < 3; ++i) __builtin_prefetch(&*ahead->vertex(i)->face());
+    }
+    const Face_handle f = faces[k];
     const SFace c = twin[f->time_stamp()];
     for (int i = 0; i < 3; ++i) {
       const Face_handle n = f->neighbor(i);
