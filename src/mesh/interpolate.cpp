@@ -7,6 +7,7 @@
 #include <CGAL/hilbert_sort.h>
 #include <CGAL/property_map.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -240,7 +241,14 @@ void interpolate_attributes(Mesh& mesh, const Snapshot& snapshot,
   Sources sources{snapshot.copy, mesh.attr_values, CDT::Face_handle(), nullptr};
   // The faces where the locations start are requested ahead of the walks.
   constexpr std::size_t AHEAD = 4;
-  const std::vector<std::size_t> order = spatial_order(pending);
+  std::vector<std::size_t> order;
+  if (std::all_of(pending.begin(), pending.end(),
+                  [](const Pending& q) { return q.near != CDT::Face_handle(); })) {
+    order.resize(pending.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  } else {
+    order = spatial_order(pending);
+  }
   for (std::size_t k = 0; k < order.size(); ++k) {
     if (k + 2 * AHEAD < order.size() &&
         pending[order[k + 2 * AHEAD]].near != CDT::Face_handle())
