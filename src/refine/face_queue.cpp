@@ -1,11 +1,10 @@
-// The queue of bad faces: a heap of quality keys and an index of the face order.
+// The queue of bad faces: the qualities in key order and an index of the face order.
 #include "refine/face_queue.h"
 
 #include "mesh/fault_hook.h"
 #include "mesh/stamp_table.h"
 
 #include <algorithm>
-#include <functional>
 #include <cstdlib>
 #include <cstring>
 
@@ -51,26 +50,24 @@ std::uint32_t& FaceQueue::item_of(Face_handle f) {
 void FaceQueue::push(Face_handle f, const Quality& q) {
   if (item_of(f) != NONE) return;
   const double key = key_of(q);
-  std::size_t c = find_cell(key);
+  QualityIndex::Cell* c = qualities_.find(key);
   // Where the face goes among the faces of its quality: before `at`, or last.
   std::uint32_t at = NONE;
-  if (c != NPOS) {
+  if (c != nullptr) {
     const std::uint32_t p = follower(f);
     if (p != NONE) {
       if (items_[p].key == key) {
         at = p;
       } else if (items_[p].key < key) {
-        at = cells_[c].head;
+        at = c->head;
       }
     }
   } else {
-    c = insert_cell(key);
-    heap_.push_back(key);
-    std::push_heap(heap_.begin(), heap_.end(), std::greater<double>());
+    c = &qualities_.insert(key, NONE);
   }
   const std::uint32_t it = take(items_, free_items_);
   Item& item = items_[it];
-  Cell& cell = cells_[c];
+  QualityIndex::Cell& cell = *c;
   item.face = f;
   item.key = key;
   if (at == NONE) {
@@ -101,10 +98,10 @@ void FaceQueue::remove(std::uint32_t it) {
                  item_by_stamp_[items_[it].face->time_stamp()] == it);
   Item& item = items_[it];
   if (item.prev == NONE || item.next == NONE) {
-    const std::size_t c = find_cell(item.key);
-    (item.prev == NONE ? cells_[c].head : items_[item.prev].next) = item.next;
-    (item.next == NONE ? cells_[c].tail : items_[item.next].prev) = item.prev;
-    if (cells_[c].head == NONE) erase_cell(c);
+    QualityIndex::Cell& c = *qualities_.find(item.key);
+    (item.prev == NONE ? c.head : items_[item.prev].next) = item.next;
+    (item.next == NONE ? c.tail : items_[item.next].prev) = item.prev;
+    if (c.head == NONE) qualities_.erase(item.key);
   } else {
     items_[item.prev].next = item.next;
     items_[item.next].prev = item.prev;
@@ -127,41 +124,22 @@ void FaceQueue::remove(std::uint32_t it) {
   item_by_stamp_[item.face->time_stamp()] = NONE;
   free_items_.push_back(it);
   --size_;
-  if (heap_.size() > 4096 && heap_.size() > 2 * n_cells_) compact();
-}
-
-void FaceQueue::settle() {
-  while (find_cell(heap_.front()) == NPOS) {
-    std::pop_heap(heap_.begin(), heap_.end(), std::greater<double>());
-    heap_.pop_back();
-  }
-}
-
-void FaceQueue::compact() {
-  heap_.clear();
-  for (const Cell& c : cells_)
-    if (c.head != NONE) heap_.push_back(c.key);
-  std::make_heap(heap_.begin(), heap_.end(), std::greater<double>());
 }
 
 Face_handle FaceQueue::front(double& key) {
-  settle();
-  key = heap_.front();
-  return items_[cells_[find_cell(key)].head].face;
+  return items_[qualities_.first(key).head].face;
 }
 
 void FaceQueue::pop() {
-  settle();
-  remove(cells_[find_cell(heap_.front())].head);
+  double key;
+  remove(qualities_.first(key).head);
 }
 
 void FaceQueue::clear() {
   item_by_stamp_.clear();
   items_.clear();
   free_items_.clear();
-  heap_.clear();
-  cells_.assign(1024, Cell{0, NONE, NONE});
-  n_cells_ = 0;
+  qualities_.clear();
   blocks_.assign(1, std::vector<Slot>());
   free_blocks_.clear();
   order_.assign(1, 0);
@@ -246,55 +224,4 @@ std::uint32_t FaceQueue::follower(Face_handle f) const {
       if (best == nullptr || slot_before(s, *best)) best = &s;
   }
   return best == nullptr ? NONE : best->item;
-}
-
-// Hash table of the qualities that have faces: open addressing with linear
-// probing, at most three quarters full; erasing shifts the following cells of
-// the run back.
-
-std::size_t FaceQueue::home_of(double key) const {
-  std::uint64_t bits;
-  std::memcpy(&bits, &key, sizeof bits);
-  bits *= 0x9E3779B97F4A7C15ull;
-  return static_cast<std::size_t>(bits ^ (bits >> 29)) & (cells_.size() - 1);
-}
-
-std::size_t FaceQueue::find_cell(double key) const {
-  for (std::size_t i = home_of(key);; i = (i + 1) & (cells_.size() - 1)) {
-    const Cell& c = cells_[i];
-    if (c.head == NONE) return NPOS;
-    if (c.key == key) return i;
-  }
-}
-
-std::size_t FaceQueue::insert_cell(double key) {
-  if (4 * (n_cells_ + 1) > 3 * cells_.size()) {
-    std::vector<Cell> old(2 * cells_.size(), Cell{0, NONE, NONE});
-    old.swap(cells_);
-    for (const Cell& c : old) {
-      if (c.head == NONE) continue;
-      std::size_t i = home_of(c.key);
-      while (cells_[i].head != NONE) i = (i + 1) & (cells_.size() - 1);
-      cells_[i] = c;
-    }
-  }
-  std::size_t i = home_of(key);
-  while (cells_[i].head != NONE) i = (i + 1) & (cells_.size() - 1);
-  // Head and tail are set by the caller, which links the first face.
-  cells_[i] = Cell{key, NONE, NONE};
-  ++n_cells_;
-  return i;
-}
-
-void FaceQueue::erase_cell(std::size_t i) {
-  const std::size_t mask = cells_.size() - 1;
-  for (std::size_t j = (i + 1) & mask; cells_[j].head != NONE; j = (j + 1) & mask) {
-    const std::size_t home = home_of(cells_[j].key);
-    if (((j - home) & mask) >= ((j - i) & mask)) {
-      cells_[i] = cells_[j];
-      i = j;
-    }
-  }
-  cells_[i] = Cell{0, NONE, NONE};
-  --n_cells_;
 }
