@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 bool use_cgal_face_queue() {
   if (!test_hooks_built()) return false;
@@ -106,12 +107,14 @@ void FaceQueue::remove(std::uint32_t it) {
     items_[item.prev].next = item.next;
     items_[item.next].prev = item.prev;
   }
-  std::vector<Slot>& block = blocks_[item.block];
-  const std::uint32_t moved = block.back().item;
-  block[item.pos] = block.back();
+  Block& block = blocks_[item.block];
+  const std::uint32_t moved = block.slots.back().item;
+  block.slots[item.pos] = block.slots.back();
+  block.x[item.pos] = block.x.back();
   items_[moved].pos = item.pos;
-  block.pop_back();
-  if (block.empty()) {
+  block.slots.pop_back();
+  block.x.pop_back();
+  if (block.slots.empty()) {
     // An empty block's range joins the one before, so that no search for
     // the following face walks over empty blocks.
     const std::size_t j = block_at(item.face);
@@ -140,7 +143,7 @@ void FaceQueue::clear() {
   items_.clear();
   free_items_.clear();
   qualities_.clear();
-  blocks_.assign(1, std::vector<Slot>());
+  blocks_.assign(1, Block());
   free_blocks_.clear();
   order_.assign(1, 0);
   bounds_.assign(1, Bound());
@@ -178,24 +181,30 @@ std::size_t FaceQueue::block_at(Face_handle f) const {
 void FaceQueue::index(std::uint32_t it) {
   Item& item = items_[it];
   const std::size_t j = block_at(item.face);
-  std::vector<Slot>& block = blocks_[order_[j]];
+  Block& block = blocks_[order_[j]];
   item.block = order_[j];
-  item.pos = static_cast<std::uint32_t>(block.size());
-  block.push_back(Slot{item.face->vertex(0)->point(), it});
+  item.pos = static_cast<std::uint32_t>(block.slots.size());
+  const Point& p0 = item.face->vertex(0)->point();
+  block.slots.push_back(Slot{p0, it});
+  block.x.push_back(p0.x());
   // Split at a power of two, so that no block's storage grows beyond it.
-  if (block.size() == BLOCK_MAX) split(j);
+  if (block.slots.size() == BLOCK_MAX) split(j);
 }
 
 void FaceQueue::split(std::size_t j) {
   const std::uint32_t id = order_[j];
   const std::uint32_t fresh = take(blocks_, free_blocks_);
-  std::vector<Slot>& low = blocks_[id];
-  std::vector<Slot>& high = blocks_[fresh];
+  std::vector<Slot>& low = blocks_[id].slots;
+  std::vector<Slot>& high = blocks_[fresh].slots;
   std::sort(low.begin(), low.end(),
             [this](const Slot& a, const Slot& b) { return slot_before(a, b); });
   const std::size_t mid = low.size() / 2;
   high.assign(low.begin() + static_cast<std::ptrdiff_t>(mid), low.end());
   low.resize(mid);
+  for (Block* b : {&blocks_[id], &blocks_[fresh]}) {
+    b->x.clear();
+    for (const Slot& s : b->slots) b->x.push_back(s.p0.x());
+  }
   for (std::uint32_t k = 0; k < low.size(); ++k) items_[low[k].item].pos = k;
   for (std::uint32_t k = 0; k < high.size(); ++k) {
     items_[high[k].item].pos = k;
@@ -211,17 +220,34 @@ void FaceQueue::split(std::size_t j) {
 std::uint32_t FaceQueue::follower(Face_handle f) const {
   const Point& p0 = f->vertex(0)->point();
   const std::size_t j = block_at(f);
+  // The first face after f: a slot whose abscissa is below f's comes before
+  // f, one whose abscissa is above the best's so far comes after that; only
+  // the others are compared whole.
   const Slot* best = nullptr;
-  for (const Slot& s : blocks_[order_[j]]) {
+  double best_x = std::numeric_limits<double>::infinity();
+  const Block& block = blocks_[order_[j]];
+  for (std::size_t k = 0; k < block.x.size(); ++k) {
+    const double x = block.x[k];
+    if (x < p0.x() || x > best_x) continue;
+    const Slot& s = block.slots[k];
     if (face_before(p0, f, s.p0, items_[s.item].face) &&
-        (best == nullptr || slot_before(s, *best)))
+        (best == nullptr || slot_before(s, *best))) {
       best = &s;
+      best_x = x;
+    }
   }
   // Every face of a later block follows every face of this one; only the
   // first block may be empty.
   if (best == nullptr && j + 1 < order_.size()) {
-    for (const Slot& s : blocks_[order_[j + 1]])
-      if (best == nullptr || slot_before(s, *best)) best = &s;
+    const Block& next = blocks_[order_[j + 1]];
+    for (std::size_t k = 0; k < next.x.size(); ++k) {
+      if (next.x[k] > best_x) continue;
+      const Slot& s = next.slots[k];
+      if (best == nullptr || slot_before(s, *best)) {
+        best = &s;
+        best_x = next.x[k];
+      }
+    }
   }
   return best == nullptr ? NONE : best->item;
 }

@@ -70,6 +70,10 @@ class FaceQueue {
     Point p0;
     std::uint32_t item;
   };
+  struct Block {            // queued faces of a range of the face order, in no order
+    std::vector<double> x;  // the abscissae of their slots' points, scanned first
+    std::vector<Slot> slots;
+  };
   struct Bound {  // the first key of a block
     Point p0, p1, p2;
   };
@@ -87,7 +91,7 @@ class FaceQueue {
   std::vector<std::uint32_t> free_items_;
   // The qualities that have faces, each with its first and last face.
   QualityIndex qualities_;
-  std::vector<std::vector<Slot>> blocks_;
+  std::vector<Block> blocks_;
   std::vector<std::uint32_t> free_blocks_;
   std::vector<std::uint32_t> order_;  // block ids in the face order
   std::vector<Bound> bounds_;         // bounds_[j]: first key of block order_[j], j > 0
