@@ -47,7 +47,7 @@ fem_matrices <- function(vx, vy, tri, order) {
   n <- length(vx)
   r <- .Call(`_vorabel_vora_fem_cpp`, as.double(vx), as.double(vy), as.integer(tri[, 1]),
              as.integer(tri[, 2]), as.integer(tri[, 3]), as.integer(order))
-  dgc <- function(p, i, x) methods::new("dgCMatrix", p = p, i = i, x = x, Dim = c(n, n))
+  dgc <- function(p, i, x) dgc_matrix(p, i, x, c(n, n))
   out <- list(c0 = dgc(seq.int(0L, n), seq_len(n) - 1L, r$va),
               c1 = dgc(r$c1$p, r$c1$i, r$c1$x),
               g1 = dgc(r$g1$p, r$g1$i, r$g1$x))

@@ -3,7 +3,23 @@
 
 #include "mesh/missing.h"  // for NA_DOUBLE
 
+#include <algorithm>
 #include <vector>
+
+namespace {
+
+template <typename T>
+void make_room(std::vector<T>& v, std::size_t size) {
+  if (v.capacity() < size) v.reserve(std::max(size, 2 * v.capacity()));
+}
+
+}  // namespace
+
+void reserve_ids(Mesh& mesh, std::size_t total) {
+  make_room(mesh.vertex_by_id, total);
+  make_room(mesh.origin_by_id, total);
+  for (auto& column : mesh.attr_values) make_room(column, total);
+}
 
 std::int32_t assign_id(Mesh& mesh, Vertex_handle v, std::int32_t origin) {
   mesh.vertex_by_id.push_back(v);
@@ -42,21 +58,24 @@ std::int32_t assign_missing_ids(Mesh& mesh, const Snapshot& snapshot,
   if (mesh.vertex_by_id.size() - mesh.removed_ids == mesh.cdt.number_of_vertices())
     return 0;
   // The vertices without an id, found from the end of the storage order,
-  // where new vertices go unless they fill the places of removed ones.
-  std::size_t missing =
+  // where new vertices go unless they fill the places of removed ones: the
+  // first of them in storage order is found going back, then they are
+  // numbered going forward from it.
+  const std::size_t missing =
       mesh.cdt.number_of_vertices() - (mesh.vertex_by_id.size() - mesh.removed_ids);
-  std::vector<Vertex_handle> found;
   const auto first = mesh.cdt.finite_vertices_begin();
-  for (auto v = mesh.cdt.finite_vertices_end(); missing > 0 && v != first;) {
-    --v;
-    if (v->info().id != 0) continue;
-    found.push_back(v);
-    --missing;
+  const auto end = mesh.cdt.finite_vertices_end();
+  auto from = end;
+  for (std::size_t left = missing; left > 0 && from != first;) {
+    --from;
+    if (from->info().id == 0) --left;
   }
+  reserve_ids(mesh, mesh.vertex_by_id.size() + missing);
   std::int32_t count = 0;
   std::vector<Pending> pending;
-  for (auto it = found.rbegin(); it != found.rend(); ++it) {
-    const Vertex_handle v = *it;
+  if (snapshot.valid) pending.reserve(missing);
+  for (auto v = from; v != end; ++v) {
+    if (v->info().id != 0) continue;
     const std::int32_t id = assign_id(mesh, v, origin);
     ++count;
     if (snapshot.valid)

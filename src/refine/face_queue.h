@@ -179,6 +179,11 @@ class QueuedFacesBase
   }
   // Bad faces waiting to be refined.
   std::size_t queued() const { return cgal_ ? this->bad_faces.size() : queue_.size(); }
+  // Gives back the storage of a queue that has emptied: it is as large as
+  // the longest queue of the run, and a finished run keeps its engine.
+  void release_if_empty() {
+    if (!cgal_ && queue_.empty()) queue_ = FaceQueue();
+  }
 
  private:
   // Measures f once and queues it if it is bad.
