@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,10 +31,19 @@ bool face_before(const Point& a0, Face_handle a, const Point& b0, Face_handle b)
   return a1 == b1 && a->vertex(2)->point() < b->vertex(2)->point();
 }
 
+// Makes room for one more element, growing the storage by a quarter: the
+// queue's storage stays as large as the longest queue of the run, which
+// doubling would leave up to half unused.
+template <typename T>
+void grow_by_quarter(std::vector<T>& v, std::size_t most = SIZE_MAX) {
+  if (v.size() == v.capacity()) v.reserve(std::min(most, v.size() + v.size() / 4 + 16));
+}
+
 // A slot of the pool: a freed one if any, else a new one at the end.
 template <typename T>
 std::uint32_t take(std::vector<T>& pool, std::vector<std::uint32_t>& freed) {
   if (freed.empty()) {
+    grow_by_quarter(pool);
     pool.emplace_back();
     return static_cast<std::uint32_t>(pool.size() - 1);
   }
@@ -46,6 +56,17 @@ std::uint32_t take(std::vector<T>& pool, std::vector<std::uint32_t>& freed) {
 
 std::uint32_t& FaceQueue::item_of(Face_handle f) {
   return stamp_entry(item_by_stamp_, f->time_stamp(), NONE);
+}
+
+std::uint32_t FaceQueue::take_item() {
+  if (free_item_ == NONE) {
+    grow_by_quarter(items_);
+    items_.emplace_back();
+    return static_cast<std::uint32_t>(items_.size() - 1);
+  }
+  const std::uint32_t i = free_item_;
+  free_item_ = items_[i].next;
+  return i;
 }
 
 void FaceQueue::push(Face_handle f, const Quality& q) {
@@ -65,10 +86,11 @@ void FaceQueue::push(Face_handle f, const Quality& q) {
     }
   } else {
     c = insert_cell(key);
+    grow_by_quarter(heap_);
     heap_.push_back(key);
     std::push_heap(heap_.begin(), heap_.end(), std::greater<double>());
   }
-  const std::uint32_t it = take(items_, free_items_);
+  const std::uint32_t it = take_item();
   Item& item = items_[it];
   Cell& cell = cells_[c];
   item.face = f;
@@ -125,7 +147,8 @@ void FaceQueue::remove(std::uint32_t it) {
     }
   }
   item_by_stamp_[item.face->time_stamp()] = NONE;
-  free_items_.push_back(it);
+  item.next = free_item_;
+  free_item_ = it;
   --size_;
   if (heap_.size() > 4096 && heap_.size() > 2 * n_cells_) compact();
 }
@@ -158,7 +181,7 @@ void FaceQueue::pop() {
 void FaceQueue::clear() {
   item_by_stamp_.clear();
   items_.clear();
-  free_items_.clear();
+  free_item_ = NONE;
   heap_.clear();
   cells_.assign(1024, Cell{0, NONE, NONE});
   n_cells_ = 0;
@@ -203,6 +226,7 @@ void FaceQueue::index(std::uint32_t it) {
   std::vector<Slot>& block = blocks_[order_[j]];
   item.block = order_[j];
   item.pos = static_cast<std::uint32_t>(block.size());
+  grow_by_quarter(block, BLOCK_MAX);
   block.push_back(Slot{item.face->vertex(0)->point(), it});
   // Split at a power of two, so that no block's storage grows beyond it.
   if (block.size() == BLOCK_MAX) split(j);

@@ -78,6 +78,8 @@ class FaceQueue {
   };
 
   std::uint32_t& item_of(Face_handle f);
+  // An item for a new face: the last freed one if any, else a new one.
+  std::uint32_t take_item();
   void remove(std::uint32_t it);
   // Drops heap entries whose quality has no face left; the queue is not empty.
   void settle();
@@ -97,7 +99,8 @@ class FaceQueue {
 
   std::vector<std::uint32_t> item_by_stamp_;  // by face time stamp
   std::vector<Item> items_;
-  std::vector<std::uint32_t> free_items_;
+  // The last freed item; each freed item names the one freed before it by `next`.
+  std::uint32_t free_item_ = NONE;
   // Keys of the qualities, the smallest on top; a key may be there more than
   // once, and stays until it comes to the top after its faces have gone.
   std::vector<double> heap_;
