@@ -1,12 +1,12 @@
 // CGAL types of the mesh: kernel, vertex and face records, the triangulation.
 #pragma once
 
+#include "mesh/face_base.h"  // for MeshFaceBase
+
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>  // for Epick
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Constrained_triangulation_plus_2.h>
-#include <CGAL/Delaunay_mesh_face_base_2.h>
 #include <CGAL/Delaunay_mesh_vertex_base_2.h>
-#include <CGAL/Triangulation_face_base_with_info_2.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 
 #include <cstdint>
@@ -21,9 +21,7 @@ using K = CGAL::Epick;
 using Point = K::Point_2;
 using Vb0 = CGAL::Delaunay_mesh_vertex_base_2<K>;
 using Vb = CGAL::Triangulation_vertex_base_with_info_2<Vid, K, Vb0>;
-using Fb0 = CGAL::Triangulation_face_base_with_info_2<int, K>;
-using Fb1 = CGAL::Constrained_triangulation_face_base_2<K, Fb0>;
-using Fb = CGAL::Delaunay_mesh_face_base_2<K, Fb1>;
+using Fb = MeshFaceBase<K>;
 using TDS = CGAL::Triangulation_data_structure_2<Vb, Fb>;
 // As in CGAL's own usage: CDT is the constrained Delaunay triangulation,
 // CDT_plus the same with the constraint hierarchy over it.
