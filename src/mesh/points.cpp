@@ -39,23 +39,17 @@ void validate_points(const Mesh& mesh, const double* x, std::size_t n, const dou
   }
 }
 
-// The input positions of the points in their insertion order. The same input
-// always gives the same order: the shuffle before the Hilbert sort is driven
-// by a generator in its default state. Only the positions are kept: the
-// points are read again from the input as they are inserted, so that the
-// sorted copy is gone before the triangulation grows.
-std::vector<std::uint32_t> insertion_order(const double* x, const double* y,
-                                           std::size_t n) {
-  std::vector<PointEntry> sorted;
-  sorted.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) sorted.emplace_back(Point(x[i], y[i]), i);
+// The points in their insertion order. The same input always gives the same
+// order: the shuffle before the Hilbert sort is driven by a generator in its
+// default state.
+std::vector<PointEntry> insertion_order(const double* x, const double* y, std::size_t n) {
+  std::vector<PointEntry> order;
+  order.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) order.emplace_back(Point(x[i], y[i]), i);
   using Traits =
       CGAL::Spatial_sort_traits_adapter_2<K,
                                           CGAL::First_of_pair_property_map<PointEntry>>;
-  CGAL::spatial_sort(sorted.begin(), sorted.end(), Traits());
-  std::vector<std::uint32_t> order(n);
-  for (std::size_t k = 0; k < n; ++k)
-    order[k] = static_cast<std::uint32_t>(sorted[k].second);
+  CGAL::spatial_sort(order.begin(), order.end(), Traits());
   return order;
 }
 
@@ -66,15 +60,10 @@ std::vector<std::uint32_t> insertion_order(const double* x, const double* y,
 // creating it. The vertices a batch creates are found again by their tags;
 // only the points that fall on a vertex already there keep their vertex.
 struct PointBatch {
-  PointBatch(const double* x_in, const double* y_in, std::size_t n)
-      : x(x_in),
-        y(y_in),
-        order(insertion_order(x_in, y_in, n)),
-        creates(n, 0),
-        ids(n, 0) {}
-  const double* x;
-  const double* y;
-  std::vector<std::uint32_t> order;    // input positions in insertion order
+  PointBatch(const double* x, const double* y, std::size_t n)
+      : order(insertion_order(x, y, n)), creates(n, 0), ids(n, 0) {}
+  // The points in insertion order, given back once they are all inserted.
+  std::vector<PointEntry> order;
   std::vector<unsigned char> creates;  // by input position
   std::vector<std::int32_t> ids;       // by input position
   // Points that fell on a vertex made before them (of this batch or older),
@@ -85,17 +74,12 @@ struct PointBatch {
 
 // Inserts the batch's points in sorted order, tagging the vertices they create.
 void insert_batch(Mesh& mesh, PointBatch& batch) {
-  const std::vector<std::uint32_t>& order = batch.order;
-  constexpr std::size_t AHEAD = 8;  // points whose coordinates are fetched early
+  const std::vector<PointEntry>& order = batch.order;
   Face_handle hint;
   for (std::size_t k = 0; k < order.size(); ++k) {
-    if (k + AHEAD < order.size()) {
-      __builtin_prefetch(batch.x + order[k + AHEAD]);
-      __builtin_prefetch(batch.y + order[k + AHEAD]);
-    }
-    const std::size_t pos = order[k];
+    const std::size_t pos = order[k].second;
     test_fault_point(mesh);
-    Vertex_handle v = mesh.cdt.insert(Point(batch.x[pos], batch.y[pos]), hint);
+    Vertex_handle v = mesh.cdt.insert(order[k].first, hint);
     hint = v->face();
     std::int32_t& id = v->info().id;
     if (id == 0) {
@@ -117,7 +101,7 @@ void insert_batch(Mesh& mesh, PointBatch& batch) {
 // Gives ids, in input order, to the vertices that the batch created so far,
 // with their attribute rows; fills `ids` for the points inserted so far.
 void number_batch(Mesh& mesh, PointBatch& batch, MatrixView pa) {
-  const std::size_t n = batch.order.size();
+  const std::size_t n = batch.creates.size();
   const std::size_t k_attr = mesh.attr_names.size();
   const auto n0 = static_cast<std::int32_t>(mesh.vertex_by_id.size());
   std::int32_t next = n0;
@@ -160,6 +144,8 @@ std::vector<std::int32_t> add_points(Mesh& mesh, const double* x, std::size_t n,
   // numbered as if the batch had ended there.
   guard_edit(
       mesh, [&] { insert_batch(mesh, batch); }, [&] { number_batch(mesh, batch, pa); });
+  // The sorted points go before the id records grow.
+  std::vector<PointEntry>().swap(batch.order);
   number_batch(mesh, batch, pa);
   Snapshot none;
   assign_missing_ids(mesh, none, ORIGIN_CROSSING);
