@@ -1,14 +1,14 @@
 // CGAL types of the mesh: kernel, vertex and face records, the triangulation.
 #pragma once
 
-#include "mesh/face_base.h"  // for MeshFaceBase
-
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>  // for Epick
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Constrained_triangulation_plus_2.h>
 #include <CGAL/Delaunay_mesh_vertex_base_2.h>
+#include <CGAL/Triangulation_face_base_with_info_2.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,8 +21,57 @@ using K = CGAL::Epick;
 using Point = K::Point_2;
 using Vb0 = CGAL::Delaunay_mesh_vertex_base_2<K>;
 using Vb = CGAL::Triangulation_vertex_base_with_info_2<Vid, K, Vb0>;
-using Fb = MeshFaceBase<K>;
+using Fb0 = CGAL::Triangulation_face_base_with_info_2<int, K>;
+using Fb1 = CGAL::Constrained_triangulation_face_base_2<K, Fb0>;
+
+// CGAL's Delaunay_mesh_face_base_2 (the domain mark and the slot's time
+// stamp) with the stamp in 32 bits, which fits the mark and the stamp into
+// the bases' tail: a face record is 64 bytes instead of 72, and aligned to 64
+// (the container's blocks then come from the aligned operator new) each lies
+// in one cache line instead of straddling two. The mesh never holds 2^32 - 1
+// face slots; the container's mark of a fresh slot, size_t(-1), is kept. As in
+// CGAL's class, the constructors leave the stamp alone: the container sets it
+// when it allocates the slot, and a reused slot keeps it.
+template <typename Base>
+class alignas(64) MeshFaceBase : public Base {
+ public:
+  using Vertex_handle = typename Base::Vertex_handle;
+  using Face_handle = typename Base::Face_handle;
+  template <typename TDS2>
+  struct Rebind_TDS {
+    using Other = MeshFaceBase<typename Base::template Rebind_TDS<TDS2>::Other>;
+  };
+
+  MeshFaceBase() : Base() {}
+  MeshFaceBase(Vertex_handle v0, Vertex_handle v1, Vertex_handle v2) : Base(v0, v1, v2) {}
+  MeshFaceBase(Vertex_handle v0, Vertex_handle v1, Vertex_handle v2, Face_handle n0,
+               Face_handle n1, Face_handle n2)
+      : Base(v0, v1, v2, n0, n1, n2) {}
+
+  bool is_in_domain() const { return in_domain; }
+  void set_in_domain(const bool b) { in_domain = b; }
+  bool is_marked() const { return in_domain; }
+  void set_marked(const bool b) { in_domain = b; }
+
+  using Has_timestamp = CGAL::Tag_true;
+  std::size_t time_stamp() const {
+    return time_stamp_ == FRESH ? static_cast<std::size_t>(-1) : time_stamp_;
+  }
+  void set_time_stamp(const std::size_t& ts) {
+    time_stamp_ =
+        ts == static_cast<std::size_t>(-1) ? FRESH : static_cast<std::uint32_t>(ts);
+  }
+
+  bool in_domain = false;
+  std::uint32_t time_stamp_;
+
+ private:
+  static constexpr std::uint32_t FRESH = 0xffffffffu;
+};
+using Fb = MeshFaceBase<Fb1>;
 using TDS = CGAL::Triangulation_data_structure_2<Vb, Fb>;
+static_assert(sizeof(TDS::Face) == 64 && alignof(TDS::Face) == 64,
+              "a face record fills exactly one cache line");
 // As in CGAL's own usage: CDT is the constrained Delaunay triangulation,
 // CDT_plus the same with the constraint hierarchy over it.
 using CDT =

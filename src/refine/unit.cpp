@@ -12,6 +12,7 @@
 #include "refine/diagnosis.cpp"
 #include "refine/face_queue.cpp"
 #include "refine/face_bounds.cpp"
+#include "refine/face_zone.cpp"
 #include "refine/mesher.cpp"
 #include "refine/domain_setup.cpp"
 #include "refine/region_setup.cpp"
