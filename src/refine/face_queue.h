@@ -84,6 +84,12 @@ class FaceQueue {
   // Drops heap entries whose quality has no face left; the queue is not empty.
   void settle();
   void compact();
+  // Gives back the storage that a queue shrunk to two thirds of its longest
+  // no longer needs: the items are numbered anew without the freed ones, the
+  // hash table and the heap are rebuilt smaller, and blocks keep no more than
+  // twice what they hold. The order of the faces stays as it is.
+  void shrink();
+  void rehash(std::size_t cells);
   // The queued face that follows f in the face order, NONE if none.
   std::uint32_t follower(Face_handle f) const;
   std::size_t block_at(Face_handle f) const;
