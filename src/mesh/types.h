@@ -8,6 +8,9 @@
 #include <CGAL/Delaunay_mesh_vertex_base_2.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
+#include <boost/container/flat_set.hpp>
+
+#include "mesh/face_set.h"
 
 #include <cstdint>
 #include <vector>
@@ -25,6 +28,25 @@ using Fb0 = CGAL::Triangulation_face_base_with_info_2<int, K>;
 using Fb1 = CGAL::Constrained_triangulation_face_base_2<K, Fb0>;
 using Fb = CGAL::Delaunay_mesh_face_base_2<K, Fb1>;
 using TDS = CGAL::Triangulation_data_structure_2<Vb, Fb>;
+
+// CGAL's insertion of a constrained piece (the plus triangulation's
+// insert_subconstraint) collects the faces it crossed in a flat_set of face
+// handles only to ask whether an edge's face is among them. Boost's range
+// constructor instantiates its adaptive merge sort for the handle type: a
+// quarter of the code of the unit that inserts constraints and about a third
+// of its compile time. This set answers the same membership from a sorted
+// vector, so the triangulation changes exactly as with Boost's set; every
+// other flat_set is Boost's own.
+namespace boost {
+namespace container {
+template <>
+class flat_set<TDS::Face_handle> : public HandleSet<TDS::Face_handle> {
+ public:
+  using HandleSet::HandleSet;
+};
+}  // namespace container
+}  // namespace boost
+
 // As in CGAL's own usage: CDT is the constrained Delaunay triangulation,
 // CDT_plus the same with the constraint hierarchy over it.
 using CDT =
