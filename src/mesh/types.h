@@ -54,9 +54,10 @@ using CDT =
 using CDT_plus = CGAL::Constrained_triangulation_plus_2<CDT>;
 
 // The triangulation classes under the plus triangulation are instantiated
-// once, in mesh/instances_tds.cpp and mesh/instances_constrained.cpp: every
-// other unit only declares them and calls their members, which saves each
-// the compile time of CGAL's insertion, flips and hole retriangulation.
+// once, in mesh/instances_tds.cpp, mesh/instances_triangulation.cpp and
+// mesh/instances_constrained.cpp: every other unit only declares them and
+// calls their members, which saves each the compile time of CGAL's insertion,
+// flips and hole retriangulation.
 extern template class CGAL::Triangulation_data_structure_2<Vb, Fb>;
 extern template class CGAL::Triangulation_2<K, TDS>;
 extern template class CGAL::Constrained_triangulation_2<K, TDS,
