@@ -96,13 +96,15 @@ column_matrix <- function(cols, n) {
 }
 
 # A dgCMatrix of dimensions `dim` from its column starts p, row indices i and
-# values x. The class is Matrix's, found in its namespace, which this loads:
-# the package loads Matrix (about 150 MB) only once it makes such a matrix,
-# not with the package itself.
+# values x.
 dgc_matrix <- function(p, i, x, dim) {
-  cls <- methods::getClass("dgCMatrix", where = environment(Matrix::Matrix))
-  methods::new(cls, i = i, p = p, x = x, Dim = dim)
+  methods::new(dgc_class(), i = i, p = p, x = x, Dim = dim)
 }
+
+# Matrix's class dgCMatrix, found in its namespace, which this loads: the
+# package loads Matrix (about 150 MB) only once it makes such a matrix, not
+# with the package itself.
+dgc_class <- function() methods::getClass("dgCMatrix", where = environment(Matrix::Matrix))
 
 #' @rdname vora_interpolate
 #' @export

@@ -58,24 +58,34 @@ std::int32_t assign_missing_ids(Mesh& mesh, const Snapshot& snapshot,
   if (mesh.vertex_by_id.size() - mesh.removed_ids == mesh.cdt.number_of_vertices())
     return 0;
   // The vertices without an id, found from the end of the storage order,
-  // where new vertices go unless they fill the places of removed ones: the
-  // first of them in storage order is found going back, then they are
-  // numbered going forward from it.
-  const std::size_t missing =
+  // where new vertices go unless they fill the places of removed ones.
+  std::size_t missing =
       mesh.cdt.number_of_vertices() - (mesh.vertex_by_id.size() - mesh.removed_ids);
+  std::vector<Vertex_handle> found;
+  found.reserve(missing);
   const auto first = mesh.cdt.finite_vertices_begin();
-  const auto end = mesh.cdt.finite_vertices_end();
-  auto from = end;
-  for (std::size_t left = missing; left > 0 && from != first;) {
-    --from;
-    if (from->info().id == 0) --left;
+  for (auto v = mesh.cdt.finite_vertices_end(); missing > 0 && v != first;) {
+    --v;
+    if (v->info().id != 0) continue;
+    found.push_back(v);
+    --missing;
   }
-  reserve_ids(mesh, mesh.vertex_by_id.size() + missing);
+  reserve_ids(mesh, mesh.vertex_by_id.size() + found.size());
   std::int32_t count = 0;
   std::vector<Pending> pending;
-  if (snapshot.valid) pending.reserve(missing);
-  for (auto v = from; v != end; ++v) {
-    if (v->info().id != 0) continue;
+  if (snapshot.valid) pending.reserve(found.size());
+  // The vertices' first faces and what they lead to are requested ahead:
+  // they lie scattered in memory.
+  constexpr std::size_t AHEAD = 8;
+  const std::size_t n_found = found.size();
+  for (std::size_t k = 0; k < n_found; ++k) {
+    if (k + 2 * AHEAD < n_found)
+      __builtin_prefetch(&*found[n_found - 1 - k - 2 * AHEAD]->face());
+    if (snapshot.valid && k + AHEAD < n_found) {
+      const Face_handle ahead = found[n_found - 1 - k - AHEAD]->face();
+      for (int i = 0; i < 3; ++i) __builtin_prefetch(&ahead->vertex(i)->info());
+    }
+    const Vertex_handle v = found[n_found - 1 - k];
     const std::int32_t id = assign_id(mesh, v, origin);
     ++count;
     if (snapshot.valid)
