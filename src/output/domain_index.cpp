@@ -61,15 +61,18 @@ std::unique_ptr<DomainIndex> index_of_depths(const Mesh& mesh, std::int32_t whic
   const Triangulation& cdt = mesh.cdt;
   if (cdt.dimension() != 2) return index;
   const bool any_segment = has_live_segment(mesh);
+  // Every vertex has a row, checked in one pass over the vertices in memory
+  // order rather than at the corners of the faces, whose vertices lie
+  // anywhere in memory.
+  for (auto v = cdt.finite_vertices_begin(); v != cdt.finite_vertices_end(); ++v) {
+    if (index->vertices(v) == 0) fail_vertex_without_id();
+  }
   index->row_of_stamp.assign(cdt.tds().faces().capacity(), 0);
   index->face_of_row.reserve(cdt.number_of_faces());
   std::int32_t n = 0;
   for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
     const int label = depths ? depths->counted(f) : 0;
     if (!label_selected(label, which, any_segment)) continue;
-    for (int i = 0; i < 3; ++i) {
-      if (index->vertices(f->vertex(i)) == 0) fail_vertex_without_id();
-    }
     stamp_entry(index->row_of_stamp, f->time_stamp(), 0) = ++n;
     index->face_of_row.push_back(f);
   }

@@ -1,7 +1,7 @@
 // P1 assembly by vertex stars, and sparse products by Gustavson's method.
 #include "output/fem.h"
 
-#include "output/shares.h"
+#include "mesh/shares.h"
 
 #include <algorithm>
 #include <array>

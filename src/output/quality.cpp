@@ -2,7 +2,8 @@
 #include "output/quality.h"
 
 #include "output/frame.h"
-#include "output/shares.h"
+#include "mesh/shares.h"
+#include "mesh/read_pace.h"
 
 #include <algorithm>
 #include <array>
@@ -11,16 +12,58 @@
 namespace {
 
 constexpr double PI = 3.141592653589793238462643383279502884;
-// Domains from this many triangles are measured by MAX_THREADS threads.
-constexpr std::int32_t PARALLEL_ROWS = 200000;
-constexpr std::size_t MAX_THREADS = 4;
 
-// The angle at corner p between the edges to q and r, in degrees; atan2
-// keeps it accurate near 0 and 180.
-double corner_angle(const Point& p, const Point& q, const Point& r) {
+// The sine and cosine terms of the angle at corner p between the edges to q
+// and r: |u x w| and u . w.
+struct CornerTerms {
+  double cross, dot;
+};
+
+CornerTerms corner_terms(const Point& p, const Point& q, const Point& r) {
   const double ux = q.x() - p.x(), uy = q.y() - p.y();
   const double wx = r.x() - p.x(), wy = r.y() - p.y();
-  return std::atan2(std::fabs(ux * wy - uy * wx), ux * wx + uy * wy) * 180 / PI;
+  return {std::fabs(ux * wy - uy * wx), ux * wx + uy * wy};
+}
+
+// The angle of the terms in degrees; atan2 keeps it accurate near 0 and 180.
+double degrees(const CornerTerms& t) { return std::atan2(t.cross, t.dot) * 180 / PI; }
+
+// The angle at corner p between the edges to q and r, in degrees.
+double corner_angle(const Point& p, const Point& q, const Point& r) {
+  return degrees(corner_terms(p, q, r));
+}
+
+// An increasing function of the angle of the terms over [0, 180] degrees
+// whose slope lies between 1/2 and 1 (per radian), computed without atan2;
+// not a number when both terms are 0.
+double pseudo_angle(const CornerTerms& t) {
+  return t.dot >= 0 ? t.cross / (t.dot + t.cross) : 2 - t.cross / (t.cross - t.dot);
+}
+
+// The smallest of the three corner angles of the triangle, the same double
+// as the smallest of corner_angle() at each corner, with one atan2 where it
+// can be. A corner whose pseudo-angle exceeds the smallest by the relative
+// margin has an angle larger by about half of it, far beyond the rounding of
+// atan2 (an ulp), so that its computed angle cannot be the smallest and is
+// not computed. Terms that are no finite numbers, or a smallest angle near
+// the underflow of atan2, take all three.
+double smallest_angle(const Point& a, const Point& b, const Point& c) {
+  const CornerTerms t[3] = {corner_terms(a, b, c), corner_terms(b, c, a),
+                            corner_terms(c, a, b)};
+  const double p[3] = {pseudo_angle(t[0]), pseudo_angle(t[1]), pseudo_angle(t[2])};
+  constexpr double MARGIN = 1e-7, TINY = 1e-250;
+  const double least = std::min({p[0], p[1], p[2]});
+  if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]) ||
+      !(least > TINY) || !std::isfinite(t[0].dot) || !std::isfinite(t[1].dot) ||
+      !std::isfinite(t[2].dot)) {
+    return std::min({degrees(t[0]), degrees(t[1]), degrees(t[2])});
+  }
+  const double bound = least * (1 + MARGIN);
+  double out = HUGE_VAL;
+  for (int i = 0; i < 3; ++i) {
+    if (p[i] <= bound) out = std::min(out, degrees(t[i]));
+  }
+  return out;
 }
 
 double edge_length(const Point& p, const Point& q) {
@@ -52,20 +95,26 @@ struct QualityColumns {
 
 // Calls write(row, a, b, c) for every row that the map keeps, with the
 // corners of its face. The rows of [from, to) are each handled by one thread
-// only: the measures (three atan2 per triangle) are what takes the time, and
-// they read the triangulation without changing it. `write` must not call R.
+// only: the measures (atan2) and the reads of the corners are what takes the
+// time, and they read the triangulation without changing it. `write` must
+// not call R.
 template <class Write>
 void measure_rows(const DomainIndex& index, const RowMap& remap, const Write& write) {
   const auto n_base = static_cast<std::int32_t>(index.face_of_row.size());
   const auto measure = [&](std::int32_t from, std::int32_t to) {
     for (std::int32_t r = from; r < to; ++r) {
+      const auto ahead = static_cast<std::size_t>(r) - 1 + FACES_AHEAD;
+      if (ahead < static_cast<std::size_t>(to) - 1) {
+        const Face_handle g = index.face_of_row[ahead];
+        for (int i = 0; i < 3; ++i) __builtin_prefetch(&g->vertex(i)->point());
+      }
       const std::int32_t row = remap(r);
       if (row == 0) continue;
       const Face_handle f = index.face_of_row[static_cast<std::size_t>(r) - 1];
       write(row, f->vertex(0)->point(), f->vertex(1)->point(), f->vertex(2)->point());
     }
   };
-  const std::size_t threads = n_base < PARALLEL_ROWS ? 1 : MAX_THREADS;
+  const std::size_t threads = read_threads(n_base);
   run_in_shares(static_cast<std::size_t>(n_base), threads,
                 [&](std::size_t, std::size_t from, std::size_t to) {
                   measure(static_cast<std::int32_t>(from) + 1,
@@ -150,8 +199,7 @@ cpp11::sexp domain_quality_summary(const DomainIndex& index, const RowMap& remap
       index, remap,
       [&](std::int32_t row, const Point& a, const Point& b, const Point& c) {
         const std::size_t k = static_cast<std::size_t>(row) - 1;
-        min_angle[k] = std::min(
-            {corner_angle(a, b, c), corner_angle(b, c, a), corner_angle(c, a, b)});
+        min_angle[k] = smallest_angle(a, b, c);
         area[k] =
             ((b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x())) / 2;
       });
