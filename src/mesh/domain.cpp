@@ -321,7 +321,7 @@ std::size_t FaceDepths::count_selected(std::int32_t rule, bool any_segment) cons
 
 ConstrainedEdges::ConstrainedEdges(const Mesh& mesh) {
   const Triangulation& cdt = mesh.cdt;
-  map_.reserve(2 * cdt.number_of_subconstraints());
+  edges_.reserve(cdt.number_of_subconstraints());
   for (auto sc = cdt.subconstraints_begin(); sc != cdt.subconstraints_end(); ++sc) {
     EdgeConstraints e;
     for (auto& context : *sc->second) {
@@ -337,11 +337,11 @@ ConstrainedEdges::ConstrainedEdges(const Mesh& mesh) {
       }
     }
     overlap_ = overlap_ || e.inputs > 1;
-    const void* a = &*sc->first.first;
-    const void* b = &*sc->first.second;
-    map_.emplace(Key{a, b}, e);
-    map_.emplace(Key{b, a}, e);
+    edges_.emplace_back(key(sc->first.first, sc->first.second), e);
   }
+  std::sort(edges_.begin(), edges_.end(),
+            [](const std::pair<Key, EdgeConstraints>& a,
+               const std::pair<Key, EdgeConstraints>& b) { return a.first < b.first; });
 }
 
 int count_hull_constraints(const Mesh& mesh, Vertex_handle a, Vertex_handle b) {

@@ -130,11 +130,80 @@ std::int32_t kept_rows(const DomainIndex& index, const RowMap& remap) {
   return kept;
 }
 
+// How many bins of equal width between the smallest and largest value the
+// order statistics are first looked for in.
+constexpr std::size_t BINS = std::size_t(1) << 14;
+
+// The values of x at the ascending 1-based ranks, selected in place from
+// part of x after the values at lower ranks (the same values as sorting).
+template <std::size_t N>
+void select_in_place(std::vector<double>& x, const std::array<std::size_t, N>& ranks,
+                     std::array<double, N>& out) {
+  auto from = x.begin();
+  for (std::size_t i = 0; i < N; ++i) {
+    const auto at = x.begin() + static_cast<std::ptrdiff_t>(ranks[i]) - 1;
+    if (at >= from) {
+      std::nth_element(from, at, x.end());
+      from = at + 1;
+    }
+    out[i] = *at;
+  }
+}
+
+// The values of x (numbers all) at the ascending 1-based ranks. The values
+// are counted into bins of equal width, which keep their order, so that each
+// rank's value lies in a bin known from the counts; only the values of those
+// bins are gathered and selected among. Without a finite spread of finite
+// values, selected among all.
+template <std::size_t N>
+std::array<double, N> order_statistics(std::vector<double>& x,
+                                       const std::array<std::size_t, N>& ranks) {
+  std::array<double, N> out;
+  const auto range = std::minmax_element(x.begin(), x.end());
+  const double lo = *range.first, hi = *range.second;
+  const double scale = static_cast<double>(BINS) / (hi - lo);
+  if (!std::isfinite(lo) || !std::isfinite(hi) || !(hi > lo) || !std::isfinite(scale)) {
+    select_in_place(x, ranks, out);
+    return out;
+  }
+  const auto bin = [lo, scale](double v) {
+    return std::min(BINS - 1, static_cast<std::size_t>((v - lo) * scale));
+  };
+  // below[b]: how many values lie in the bins before b.
+  std::vector<std::size_t> below(BINS + 1, 0);
+  for (const double v : x) ++below[bin(v) + 1];
+  for (std::size_t b = 1; b <= BINS; ++b) below[b] += below[b - 1];
+  std::array<std::size_t, N> bin_of;
+  std::vector<int> slot(BINS, -1);
+  std::vector<std::vector<double>> held;
+  for (std::size_t i = 0; i < N; ++i) {
+    // The bin b with below[b] < rank <= below[b + 1].
+    const auto b = static_cast<std::size_t>(
+        std::lower_bound(below.begin() + 1, below.end(), ranks[i]) - below.begin() - 1);
+    bin_of[i] = b;
+    if (slot[b] < 0) {
+      slot[b] = static_cast<int>(held.size());
+      held.emplace_back();
+      held.back().reserve(below[b + 1] - below[b]);
+    }
+  }
+  for (const double v : x) {
+    const int k = slot[bin(v)];
+    if (k >= 0) held[static_cast<std::size_t>(k)].push_back(v);
+  }
+  for (std::size_t i = 0; i < N; ++i) {
+    std::vector<double>& h = held[static_cast<std::size_t>(slot[bin_of[i]])];
+    const auto at =
+        h.begin() + static_cast<std::ptrdiff_t>(ranks[i] - below[bin_of[i]]) - 1;
+    std::nth_element(h.begin(), at, h.end());
+    out[i] = *at;
+  }
+  return out;
+}
+
 // The quantiles of R's default type 7 at probabilities 0, 1/4, 1/2, 3/4, 1:
 // order statistics interpolated as stats::quantile() interpolates them.
-// Reorders the values: each order statistic is placed in the part of the
-// values above the one before, so that the five take about three passes.
-// Allocates nothing, so that it may run on a thread of its own.
+// Reorders the values.
 std::array<double, 5> quartiles(std::vector<double>& x) {
   const std::size_t n = x.size();
   const double probs[5] = {0.0, 0.25, 0.5, 0.75, 1.0};
@@ -146,18 +215,17 @@ std::array<double, 5> quartiles(std::vector<double>& x) {
     ranks[2 * i + 1] = static_cast<std::size_t>(std::ceil(index[i]));
   }
   std::sort(ranks.begin(), ranks.end());
-  auto from = x.begin();
-  for (const std::size_t k : ranks) {
-    const auto at = x.begin() + static_cast<std::ptrdiff_t>(k) - 1;
-    if (at < from) continue;  // a rank met before
-    std::nth_element(from, at, x.end());
-    from = at + 1;
-  }
+  const std::array<double, 10> value = order_statistics(x, ranks);
+  const auto at_rank = [&](double r) {
+    const auto k = static_cast<std::size_t>(r);
+    return value[static_cast<std::size_t>(
+        std::lower_bound(ranks.begin(), ranks.end(), k) - ranks.begin())];
+  };
   std::array<double, 5> out;
   for (int i = 0; i < 5; ++i) {
     const double lo = std::floor(index[i]), hi = std::ceil(index[i]);
-    double q = x[static_cast<std::size_t>(lo) - 1];
-    const double upper = x[static_cast<std::size_t>(hi) - 1];
+    double q = at_rank(lo);
+    const double upper = at_rank(hi);
     if (index[i] > lo && upper != q) {
       const double h = index[i] - lo;
       q = (1 - h) * q + h * upper;
@@ -210,16 +278,15 @@ cpp11::sexp domain_quality_summary(const DomainIndex& index, const RowMap& remap
     below += min_angle[k] < asked;
   }
   // The two selections are independent: the areas' on a thread of their own
-  // when one starts (neither allocates nor throws).
-  std::array<double, 5> area_q;
-  std::thread other;
-  try {
-    other = std::thread([&area, &area_q] { area_q = quartiles(area); });
-  } catch (const std::system_error&) {
-    area_q = quartiles(area);
-  }
-  const std::array<double, 5> angle_q = quartiles(min_angle);
-  if (other.joinable()) other.join();
+  // when one starts.
+  std::array<double, 5> angle_q, area_q;
+  run_in_shares(2, 2, [&](std::size_t share, std::size_t, std::size_t) {
+    if (share == 0) {
+      angle_q = quartiles(min_angle);
+    } else {
+      area_q = quartiles(area);
+    }
+  });
   const auto column = [](const std::array<double, 5>& q) {
     return double_column(std::vector<double>(q.begin(), q.end()));
   };

@@ -110,8 +110,9 @@ cpp11::sexp region_table(Mesh& mesh, const double* x, const double* y, std::size
   const DomainIndex& all = domain_index(mesh, 0);
   if (cdt.dimension() == 2) {
     const std::vector<std::int32_t>& regions = domain_regions(mesh);
-    face.reserve(all.face_of_row.size());
-    for (Face_handle f : all.face_of_row) face.push_back(regions[f->time_stamp()]);
+    face.reserve(all.stamp_of_row.size());
+    for (const std::int32_t s : all.stamp_of_row)
+      face.push_back(regions[static_cast<std::size_t>(s)]);
     for (std::size_t i = 0; i < n; ++i) {
       // Located as the engine locates its seeds.
       const Face_handle f = cdt.locate(Point(x[i], y[i]));
@@ -123,4 +124,28 @@ cpp11::sexp region_table(Mesh& mesh, const double* x, const double* y, std::size
                                                          {"seed", integer_column(seed)}};
   if (probes) items.emplace_back("probe", probe_table(all, face));
   return make_named_list(items);
+}
+
+cpp11::sexp region_rows(Mesh& mesh, const int* drop, std::size_t n) {
+  const DomainIndex& all = domain_index(mesh, 0);
+  if (mesh.cdt.dimension() != 2) return integer_column({});
+  const std::vector<std::int32_t>& regions = domain_regions(mesh);
+  std::vector<char> dropped;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (drop[i] < 0) continue;  // NA or no region
+    const auto r = static_cast<std::size_t>(drop[i]);
+    if (r >= dropped.size()) dropped.resize(r + 1, 0);
+    dropped[r] = 1;
+  }
+  const std::size_t rows = all.face_of_row.size();
+  cpp11::sexp out = cpp11::safe[Rf_allocVector](INTSXP, static_cast<R_xlen_t>(rows));
+  int* row = INTEGER(out);
+  std::int32_t kept = 0;
+  for (std::size_t k = 0; k < rows; ++k) {
+    const auto r =
+        static_cast<std::size_t>(regions[static_cast<std::size_t>(all.stamp_of_row[k])]);
+    row[k] = r < dropped.size() && dropped[r] ? NA_INTEGER : ++kept;
+  }
+  if (static_cast<std::size_t>(kept) == rows) return integer_column({});
+  return out;
 }

@@ -86,3 +86,19 @@ test_that("the summary's smallest angles are the quality table's at near-equal c
     }
   }
 })
+
+test_that("the summary's quartiles are the quality table's among many equal values", {
+  ns <- asNamespace("vorabel")
+  # A lattice of right triangles (equal angles and areas) with a few points
+  # moved: most values tie, a few lie apart, at both ends and inside.
+  for (moved in c(0, 3, 40)) {
+    set.seed(moved)
+    g <- expand.grid(x = 0:80, y = 0:60)
+    k <- sample(nrow(g), moved)
+    g$x[k] <- g$x[k] + runif(moved, -0.3, 0.3)
+    m <- vora_mesh()
+    vora_add_points(m, g$x, g$y)
+    expect_identical(ns$summarise_quality(m), ns$quality_figures(vora_quality(m), NULL),
+                     info = moved)
+  }
+})
