@@ -1,5 +1,6 @@
-# Readers that split their passes among threads, and the summary's smallest
-# angles measured with one atan2 where that suffices.
+# Readers that split their passes among threads, the summary's smallest
+# angles measured with one atan2 where that suffices, and the domains of sf
+# polygons selected by region.
 
 # Every reader with a pass shared among threads, read fresh.
 shared_reads <- function(m, qx, qy) {
@@ -101,4 +102,52 @@ test_that("the summary's quartiles are the quality table's among many equal valu
     expect_identical(ns$summarise_quality(m), ns$quality_figures(vora_quality(m), NULL),
                      info = moved)
   }
+})
+
+test_that("kept readers of sf polygon domains give what fresh ones give after every kind of edit", {
+  skip_if_not_installed("sf")
+  sq <- function(x0, y0, s) {
+    sf::st_polygon(list(cbind(x0 + c(0, s, s, 0, 0), y0 + c(0, 0, s, s, 0))))
+  }
+  # Two features that overlap, one with a hole, and room outside both.
+  holed <- sf::st_polygon(list(cbind(c(3, 6, 6, 3, 3), c(0, 0, 3, 3, 0)),
+                               cbind(c(4, 5, 5, 4, 4), c(1, 1, 2, 2, 1))))
+  polys <- sf::st_sf(z = c(1, 2), geometry = sf::st_sfc(sq(0, 0, 3.5), holed))
+  m <- vora_mesh("z")
+  suppressMessages(vora_add_sf(m, polys))
+  qx <- seq(-0.5, 6.5, length.out = 29)
+  qy <- seq(3.5, -0.5, length.out = 29)
+  read <- function() {
+    out <- list(tables = vora_tables(m), quality = vora_quality(m), summary = summary(m),
+                neighbours = vora_neighbours(m), basis = vora_basis(m, qx, qy),
+                text = capture.output(print(m)))
+    for (domain in c("features", "all", "nonzero")) {
+      out[[domain]] <- list(vora_tables(m, domain), vora_neighbours(m, domain),
+                            vora_locate(m, qx, qy, domain))
+    }
+    if (!is.null(attr(m, "vora_holes", exact = TRUE))) out$holes <- vora_tables(m, "holes")
+    out
+  }
+  fresh <- function() {
+    vorabel:::forget_readers(m)
+    read()
+  }
+  edits <- list(
+    function() vora_refine(m, max_area = 0.3),
+    function() vora_add_points(m, c(7, 7), c(0, 3), data.frame(z = 0:1)),
+    function() vora_refine(m, max_area = 0.2, holes = cbind(4.5, 1.5)),
+    function() vora_remove_points(m, vora_vertices(m)$id[nrow(vora_vertices(m))]),
+    function() vora_step(m, 3))
+  for (k in seq_along(edits)) {
+    kept <- read()
+    suppressMessages(edits[[k]]())
+    expect_identical(read(), fresh(), info = paste("edit", k))
+    expect_false(identical(kept$tables, vora_tables(m)), info = paste("edit", k))
+  }
+  # The features' rows: the first feature by row, all of them where they
+  # overlap, none outside.
+  tr <- vora_tables(m, "all")$triangles
+  expect_true(all(lengths(tr$regions[!is.na(tr$region)]) >= 1))
+  expect_true(any(lengths(tr$regions) == 2))
+  expect_identical(nrow(vora_tables(m, "features")$triangles), sum(!is.na(tr$region)))
 })
