@@ -55,8 +55,18 @@ std::int32_t assign_missing_ids(Mesh& mesh, const Snapshot& snapshot,
   }
   std::int32_t count = 0;
   std::vector<Pending> pending;
-  for (auto it = found.rbegin(); it != found.rend(); ++it) {
-    const Vertex_handle v = *it;
+  // The vertices' first faces and what they lead to are requested ahead:
+  // they lie scattered in memory.
+  constexpr std::size_t AHEAD = 8;
+  const std::size_t n_found = found.size();
+  for (std::size_t k = 0; k < n_found; ++k) {
+    if (k + 2 * AHEAD < n_found)
+      __builtin_prefetch(&*found[n_found - 1 - k - 2 * AHEAD]->face());
+    if (snapshot.valid && k + AHEAD < n_found) {
+      const Face_handle ahead = found[n_found - 1 - k - AHEAD]->face();
+      for (int i = 0; i < 3; ++i) __builtin_prefetch(&ahead->vertex(i)->info());
+    }
+    const Vertex_handle v = found[n_found - 1 - k];
     const std::int32_t id = assign_id(mesh, v, origin);
     ++count;
     if (snapshot.valid)

@@ -152,7 +152,12 @@ class QueuedFacesBase
     queue_.pop();
   }
   void before_insertion_impl(const Face_handle&, const Point&, Zone& zone) {
-    for (Face_handle f : zone.faces) {
+    leave_zone(zone.faces);
+  }
+  // What before_insertion_impl does with the faces of a zone.
+  template <typename Faces>
+  void leave_zone(const Faces& faces) {
+    for (Face_handle f : faces) {
       if (f->is_in_domain()) remove_bad_face(f);
       f->set_in_domain(false);
     }
