@@ -185,8 +185,8 @@ struct Cell {
 // Around its vertex the corners follow each other counterclockwise in the
 // direction of their triangle's centroid; a fan starts at a corner with no
 // triangle of the domain across edge ab, and the first such corner by angle
-// starts the cell.
-void assemble_cell(const Corners& c, std::int64_t from, std::int64_t to, Cell& cell) {
+// starts the cell. Returns the number of fans.
+int assemble_cell(const Corners& c, std::int64_t from, std::int64_t to, Cell& cell) {
   cell.points.clear();
   cell.ends.clear();
   cell.around.clear();
@@ -236,11 +236,13 @@ void assemble_cell(const Corners& c, std::int64_t from, std::int64_t to, Cell& c
     raw.clear();
   };
   cell.raw.clear();
+  int fans = 0;
   for (std::size_t j = 0; j < n; ++j) {
     const std::int64_t r = cell.around[(j + shift) % n].second;
     const Triangle& tri = c.triangle(r);
     const int k = Corners::k(r);
     const bool lead = !c.across_ab(r);
+    fans += lead;
     if (j > 0 && lead) close_ring();
     const Point& a = tri.corner[k];
     if (lead) cell.raw.push_back({a.x(), a.y()});
@@ -251,14 +253,17 @@ void assemble_cell(const Corners& c, std::int64_t from, std::int64_t to, Cell& c
     }
   }
   close_ring();
+  return fans;
 }
 
 // The rings of a run of cells, assembled without R: the points of every
-// ring in turn, the number of points of each ring and of rings of each cell.
+// ring in turn, the number of points of each ring and of rings of each cell,
+// and whether some cell has two fans.
 struct CellRings {
   std::vector<XY> points;
   std::vector<std::uint32_t> ring_points;
   std::vector<std::uint32_t> cell_rings;
+  bool two_fans = false;
 };
 
 // The cells of entries from..to of `vertex` (vertex rows from 1).
@@ -286,7 +291,7 @@ void assemble_cells(const Corners& c, const std::vector<std::int32_t>& vertex,
       }
     }
     const std::size_t v = static_cast<std::size_t>(vertex[i]) - 1;
-    assemble_cell(c, c.start[v], c.start[v + 1], cell);
+    out.two_fans = assemble_cell(c, c.start[v], c.start[v + 1], cell) > 1 || out.two_fans;
     out.points.insert(out.points.end(), cell.points.begin(), cell.points.end());
     std::size_t first = 0;
     for (const std::size_t end : cell.ends) {
@@ -358,17 +363,9 @@ cpp11::sexp domain_dual(const Mesh& mesh, const DomainIndex& index, const RowMap
                         SEXP crs) {
   const Corners c = domain_corners(index, remap);
   const std::size_t nv = c.start.size() - 1;
-  // Some vertex with two fans makes every cell a multipolygon.
-  bool multi = false;
   std::vector<std::int32_t> vertex;
   for (std::size_t v = 0; v < nv; ++v) {
-    const std::int64_t from = c.start[v], to = c.start[v + 1];
-    if (from == to) continue;
-    vertex.push_back(static_cast<std::int32_t>(v) + 1);
-    int fans = 0;
-    for (std::int64_t i = from; i < to; ++i)
-      fans += !c.across_ab(c.order[static_cast<std::size_t>(i)]);
-    multi = multi || fans > 1;
+    if (c.start[v] < c.start[v + 1]) vertex.push_back(static_cast<std::int32_t>(v) + 1);
   }
   // The cells are independent of each other: assembled in shares, on
   // threads for many, then made R objects in order.
@@ -378,8 +375,11 @@ cpp11::sexp domain_dual(const Mesh& mesh, const DomainIndex& index, const RowMap
   run_in_shares(used, shares, [&](std::size_t s, std::size_t from, std::size_t to) {
     assemble_cells(c, vertex, from, to, rings[s]);
   });
+  // Some vertex with two fans makes every cell a multipolygon.
+  bool multi = false;
   std::uint32_t longest = 0;
   for (const CellRings& r : rings) {
+    multi = multi || r.two_fans;
     for (const std::uint32_t n : r.ring_points) longest = std::max(longest, n);
   }
   const char* type = multi ? "MULTIPOLYGON" : "POLYGON";
