@@ -32,12 +32,19 @@ std::int32_t assign_id(Mesh& mesh, Vertex_handle v, std::int32_t origin) {
 
 namespace {
 
-// The face of the snapshot's copy of an old neighbour of v: the location of
-// v's point starts there, a few faces away. Null when the snapshot does not
-// know its vertices by id or v has no old neighbour.
+// A face of the snapshot near v, where the location of v's point starts:
+// the copy of what v's face held when the snapshot was taken, where the
+// snapshot keeps the copies of the faces (the insertion of v took its faces'
+// places from the faces around its point, or from faces that took theirs
+// before), else the face of the copy of an old neighbour of v, a few faces
+// away. Null when the snapshot does not know its vertices by id or v has no
+// old neighbour.
 CDT::Face_handle near_face(Vertex_handle v, const Snapshot& snapshot) {
   const std::vector<CDT::Vertex_handle>& by_id = snapshot.by_id;
   if (by_id.empty()) return CDT::Face_handle();
+  const std::size_t stamp = v->face()->time_stamp();
+  if (stamp < snapshot.twin.size() && snapshot.twin[stamp] != CDT::Face_handle())
+    return snapshot.twin[stamp];
   auto vc = v->incident_vertices(), done = vc;
   if (vc == nullptr) return CDT::Face_handle();
   do {
@@ -83,7 +90,12 @@ std::int32_t assign_missing_ids(Mesh& mesh, const Snapshot& snapshot,
       __builtin_prefetch(&*found[n_found - 1 - k - 2 * AHEAD]->face());
     if (snapshot.valid && k + AHEAD < n_found) {
       const Face_handle ahead = found[n_found - 1 - k - AHEAD]->face();
-      for (int i = 0; i < 3; ++i) __builtin_prefetch(&ahead->vertex(i)->info());
+      const std::size_t stamp = ahead->time_stamp();
+      if (stamp < snapshot.twin.size()) {
+        __builtin_prefetch(&snapshot.twin[stamp]);
+      } else {
+        for (int i = 0; i < 3; ++i) __builtin_prefetch(&ahead->vertex(i)->info());
+      }
     }
     const Vertex_handle v = found[n_found - 1 - k];
     const std::int32_t id = assign_id(mesh, v, origin);
