@@ -326,7 +326,8 @@ Vertex_handle Triangulation::intersect(Face_handle f, int i, Vertex_handle vaa,
   // though the point lies beside the crossed edge.
   const Crossing crossing(pa, pb, pc, pd);
   const Point start = crossing.rounded();
-  if (!place_beside(*this, f, i, crossing, start, pi)) {
+  const bool beside = place_beside(*this, f, i, crossing, start, pi);
+  if (!beside) {
     // Faces thinner than the lattice step, as between nearly collinear
     // constraints: a vertex of those faces within a few steps of both segments
     // is the crossing. A new vertex off both faces would bend the crossed
@@ -351,17 +352,22 @@ Vertex_handle Triangulation::intersect(Face_handle f, int i, Vertex_handle vaa,
   // point that lands on a third constrained edge splits that constraint too.
   CGAL::Constrained_triangulation_2<
       K, TDS, CGAL::Exact_predicates_tag>::remove_constrained_edge(f, i);
+  const size_type vertices_before = number_of_vertices();
   Vertex_handle vi = CDT_plus::insert(pi, f);
   if (vi != vcc && vi != vdd) {
     hierarchy.split_constraint(vcc, vdd, vi);
     insert_subconstraint(vcc, vi);
     insert_subconstraint(vi, vdd);
-    // The insertion's flips around vi start from the unmarked crossed edge,
-    // which need not be Delaunay itself: a point beside that edge can leave
-    // edges at vi that are not Delaunay either, and a point off both faces
-    // beside it leaves the crossed edge as it was.
-    for (Vertex_handle v : {vi, vcc, vdd})
-      flip_to_delaunay(*this, v, [](Face_handle, Face_handle) {});
+    // A new vertex in the closed union of the two faces has the crossed edge
+    // on its star's boundary or splits it, so the insertion's own flips test
+    // that edge, the only one that may not have been Delaunay, and every edge
+    // they make: nothing is left to flip. A vertex that was there already
+    // leaves the crossed edge untested, and a point off both faces leaves it
+    // as it was; Lawson's flips around the three restore the property then.
+    if (!beside || number_of_vertices() == vertices_before) {
+      for (Vertex_handle v : {vi, vcc, vdd})
+        flip_to_delaunay(*this, v, [](Face_handle, Face_handle) {});
+    }
   } else {
     insert_subconstraint(vcc, vdd);
   }
