@@ -227,7 +227,14 @@ bool place_beside(const Triangulation& t, Face_handle f, int i, const Crossing& 
     for (int dy = 0; dy < SIDE; ++dy) q[dx * SIDE + dy] = Point(xs[dx], ys[dy]);
   double lo[N], hi[N];
   crossing.bounds(q, lo, hi);
+  // Commonly one candidate is clearly nearest of all and lies beside the
+  // edge: it is then the nearest of those beside it, whatever the others.
+  const bool all[N] = {};
   std::size_t k;
+  if (separated_nearest(lo, hi, all, k) && beside_edge(t, f, i, q[k])) {
+    best = q[k];
+    return true;
+  }
   bool off[N];
   bool any = false;
   for (k = 0; k < N; ++k) {
