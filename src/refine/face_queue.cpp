@@ -5,6 +5,7 @@
 #include "mesh/stamp_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -18,6 +19,8 @@ bool use_cgal_face_queue() {
 namespace {
 
 constexpr std::size_t BLOCK_MAX = 512;  // a block is split when it holds this many
+// Item pools below this many keep their storage as the queue empties.
+constexpr std::size_t SHRINK_MIN = 1024;
 
 // CGAL's face order (Refine_faces_base::Face_compare) on faces whose vertex-0
 // points are given: the points of vertices 0, 1, 2 in turn.
@@ -30,10 +33,19 @@ bool face_before(const Point& a0, Face_handle a, const Point& b0, Face_handle b)
   return a1 == b1 && a->vertex(2)->point() < b->vertex(2)->point();
 }
 
+// Makes room for one more element, growing the storage by a quarter: the
+// queue's storage stays as large as the longest queue of the run, which
+// doubling would leave up to half unused.
+template <typename T>
+void grow_by_quarter(std::vector<T>& v, std::size_t most = SIZE_MAX) {
+  if (v.size() == v.capacity()) v.reserve(std::min(most, v.size() + v.size() / 4 + 16));
+}
+
 // A slot of the pool: a freed one if any, else a new one at the end.
 template <typename T>
 std::uint32_t take(std::vector<T>& pool, std::vector<std::uint32_t>& freed) {
   if (freed.empty()) {
+    grow_by_quarter(pool);
     pool.emplace_back();
     return static_cast<std::uint32_t>(pool.size() - 1);
   }
@@ -46,6 +58,17 @@ std::uint32_t take(std::vector<T>& pool, std::vector<std::uint32_t>& freed) {
 
 std::uint32_t& FaceQueue::item_of(Face_handle f) {
   return stamp_entry(item_by_stamp_, f->time_stamp(), NONE);
+}
+
+std::uint32_t FaceQueue::take_item() {
+  if (free_item_ == NONE) {
+    grow_by_quarter(items_);
+    items_.emplace_back();
+    return static_cast<std::uint32_t>(items_.size() - 1);
+  }
+  const std::uint32_t i = free_item_;
+  free_item_ = items_[i].next;
+  return i;
 }
 
 void FaceQueue::push(Face_handle f, const Quality& q) {
@@ -66,7 +89,7 @@ void FaceQueue::push(Face_handle f, const Quality& q) {
   } else {
     c = &qualities_.insert(key, NONE);
   }
-  const std::uint32_t it = take(items_, free_items_);
+  const std::uint32_t it = take_item();
   Item& item = items_[it];
   QualityIndex::Cell& cell = *c;
   item.face = f;
@@ -125,8 +148,54 @@ void FaceQueue::remove(std::uint32_t it) {
     }
   }
   item_by_stamp_[item.face->time_stamp()] = NONE;
-  free_items_.push_back(it);
+  item.next = free_item_;
+  free_item_ = it;
   --size_;
+  // A refinement's queue drains through the second half of the run while the
+  // mesh goes on growing: its storage goes back as it empties.
+  if (items_.size() >= SHRINK_MIN && 3 * size_ < 2 * items_.size()) shrink();
+}
+
+void FaceQueue::shrink() {
+  // The freed items are those on the free list; the others are numbered anew
+  // in their old order.
+  std::vector<std::uint32_t> number(items_.size(), 0);
+  for (std::uint32_t i = free_item_; i != NONE; i = items_[i].next) number[i] = NONE;
+  std::vector<Item> kept;
+  kept.reserve(size_ + size_ / 4 + 16);
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (number[i] == NONE) continue;
+    number[i] = static_cast<std::uint32_t>(kept.size());
+    kept.push_back(items_[i]);
+  }
+  const auto renumber = [&number](std::uint32_t& i) {
+    if (i != NONE) i = number[i];
+  };
+  for (Item& item : kept) {
+    renumber(item.prev);
+    renumber(item.next);
+  }
+  qualities_.for_each_cell([&renumber](QualityIndex::Cell& c) {
+    renumber(c.head);
+    renumber(c.tail);
+  });
+  for (Block& block : blocks_) {
+    for (Slot& slot : block.slots) renumber(slot.item);
+    if (block.slots.empty()) {
+      std::vector<Slot>().swap(block.slots);
+      std::vector<double>().swap(block.x);
+    } else if (2 * block.slots.size() < block.slots.capacity()) {
+      block.slots.shrink_to_fit();
+      block.x.shrink_to_fit();
+    }
+  }
+  // By the kept items rather than over the table, which is as long as the
+  // mesh has face slots: a shrink costs what the queue holds.
+  for (std::size_t k = 0; k < kept.size(); ++k)
+    item_by_stamp_[kept[k].face->time_stamp()] = static_cast<std::uint32_t>(k);
+  std::vector<std::uint32_t>().swap(number);
+  items_.swap(kept);
+  free_item_ = NONE;
 }
 
 Face_handle FaceQueue::front(double& key) {
@@ -141,7 +210,7 @@ void FaceQueue::pop() {
 void FaceQueue::clear() {
   item_by_stamp_.clear();
   items_.clear();
-  free_items_.clear();
+  free_item_ = NONE;
   qualities_.clear();
   blocks_.assign(1, Block());
   free_blocks_.clear();
@@ -185,6 +254,8 @@ void FaceQueue::index(std::uint32_t it) {
   item.block = order_[j];
   item.pos = static_cast<std::uint32_t>(block.slots.size());
   const Point& p0 = item.face->vertex(0)->point();
+  grow_by_quarter(block.slots, BLOCK_MAX);
+  grow_by_quarter(block.x, BLOCK_MAX);
   block.slots.push_back(Slot{p0, it});
   block.x.push_back(p0.x());
   // Split at a power of two, so that no block's storage grows beyond it.

@@ -70,6 +70,9 @@ QualityIndex::Cell& QualityIndex::first(double& key) {
 void QualityIndex::split(std::size_t j) {
   std::uint32_t fresh;
   if (free_chunks_.empty()) {
+    // Grown by a quarter, as the queue's other storage.
+    if (chunks_.size() == chunks_.capacity())
+      chunks_.reserve(chunks_.size() + chunks_.size() / 4 + 16);
     chunks_.emplace_back();
     fresh = static_cast<std::uint32_t>(chunks_.size() - 1);
   } else {

@@ -29,6 +29,14 @@ class QualityIndex {
   void erase(double key);
   // The smallest key and its cell; not empty.
   Cell& first(double& key);
+  // Calls f on every cell.
+  template <typename F>
+  void for_each_cell(F f) {
+    for (std::uint32_t id : order_) {
+      Chunk& c = chunks_[id];
+      for (std::uint32_t k = 0; k < c.n; ++k) f(c.cell[k]);
+    }
+  }
 
  private:
   static constexpr std::uint32_t CHUNK_MAX = 64;
