@@ -98,8 +98,13 @@ valgrind: deps
 demo: lib
 	R_LIBS=$(LIB) $(RSCRIPT) inst/examples/lake.R
 
+# Every figure the median of interleaved rounds against plain CGAL built with
+# R's flags and with the package's own; `make bench BENCH=quick` leaves out the
+# largest sizes (about 3 minutes), BENCH_ROUNDS sets the rounds (3 at least).
+BENCH ?= full
+BENCH_ROUNDS ?= 3
 bench: lib
-	R_LIBS=$(LIB) $(RSCRIPT) bench/bench.R
+	R_LIBS=$(LIB) $(RSCRIPT) bench/bench.R $(BENCH) $(BENCH_ROUNDS)
 
 SOURCES = $(shell find src -name '*.cpp' -o -name '*.h' | sort)
 

@@ -1,183 +1,234 @@
-# Benchmarks: vorabel against plain CGAL in C++, side by side in one run.
-library(vorabel)
-ns <- asNamespace("vorabel")
-nat <- function(name, ...) .Call(get(paste0("_vorabel_vora_", name, "_cpp"), ns), ...)
-
+# Benchmarks: vorabel against plain CGAL in C++ (bench/cgal_baseline.cpp), built
+# with R's flags and with the package's own CGAL switches (bench/baseline.R).
+#   R_LIBS=.lib Rscript bench/bench.R [quick|full] [rounds]
+# (`make bench`, `make bench BENCH=quick`). Every figure is the median of
+# `rounds` (at least 3) interleaved runs: each round runs every tool of a case
+# once, in turn, and each ratio is the median over the rounds of the ratio
+# within one round, against that round's own baseline run. Memory and stepped
+# refinement run in fresh R processes. "quick" leaves out the largest sizes.
+suppressPackageStartupMessages(library(vorabel))
 source("bench/baseline.R")
-bin <- baseline_binary()
-baseline <- function(mode, n) {
-  out <- system2(bin, c(mode, format(n, scientific = FALSE)), stdout = TRUE)
+source("bench/holes.R")
+
+args <- commandArgs(TRUE)
+mode <- if (length(args) >= 1) args[1] else "full"
+if (!mode %in% c("quick", "full")) stop("the mode is \"quick\" or \"full\"")
+rounds <- max(3L, if (length(args) >= 2) as.integer(args[2]) else 3L)
+full <- mode == "full"
+
+bins <- c(r = baseline_binary("r"), package = baseline_binary("package"))
+baseline <- function(build, what, n) {
+  out <- system2(bins[[build]], c(what, format(n, scientific = FALSE)), stdout = TRUE)
   scan(text = out, quiet = TRUE)
 }
 time <- function(expr) system.time(expr)[["elapsed"]]
+rscript <- file.path(R.home("bin"), "Rscript")
 
+# Runs each tool (a function returning its time first, then other figures) once
+# per round, in turn; a matrix of rounds by figures per tool.
+interleaved <- function(tools) {
+  out <- lapply(tools, function(f) NULL)
+  for (r in seq_len(rounds)) {
+    for (name in names(tools)) {
+      invisible(gc())
+      out[[name]] <- rbind(out[[name]], tools[[name]]())
+    }
+  }
+  out
+}
+med <- function(res, tool, col = 1) median(res[[tool]][, col])
+# The median over the rounds of tool / base, each round against its own run.
+ratio <- function(res, tool, base, col = 1, base_col = col) {
+  median(res[[tool]][, col] / res[[base]][, base_col])
+}
 
-cat(paste("points (best of 3): n, vorabel add (s), CGAL insert (s), ratio,",
-          "tables (s), CGAL walk reading three ids per face (s), ratio\n"))
-for (n in c(1e4, 1e5, 1e6)) {
+cpu <- grep("^model name", readLines("/proc/cpuinfo"), value = TRUE)[1]
+mem <- grep("^MemTotal", readLines("/proc/meminfo"), value = TRUE)
+commit <- system2("git", c("rev-parse", "--short", "HEAD"), stdout = TRUE)
+dirty <- length(system2("git", c("status", "--porcelain", "--untracked-files=no"),
+                        stdout = TRUE)) > 0
+cat(sprintf("vorabel bench (%s, %d interleaved rounds), commit %s%s, %s\n", mode, rounds, commit,
+            if (dirty) " with uncommitted changes" else "", format(Sys.time(), "%Y-%m-%d %H:%M")))
+cat(sprintf("machine: %s, %d cores, %s; R %s, CGAL %s\n", sub(".*: ", "", cpu),
+            parallel::detectCores(), gsub(" +", " ", mem), getRversion(), vora_cgal_version()))
+cat(sprintf("load average at the start: %s\n", readLines("/proc/loadavg")))
+cat("CGAL(R): plain CGAL at R's flags; CGAL(pkg): at R's flags with the package's CGAL switches\n")
+
+cat("\npoints: uniform random points, sorted insertion; tables against a walk that writes the same",
+    "rows\n")
+cat(sprintf("%8s %9s %9s %9s %7s %7s %9s %9s %7s %9s %7s\n", "n", "vorabel", "CGAL(R)", "CGAL(pkg)",
+            "/R", "/pkg", "tables", "rows(R)", "/rows", "ids walk", "/walk"))
+for (n in if (full) c(1e4, 1e5, 1e6) else c(1e4, 1e5)) {
   set.seed(1)
   x <- runif(n)
   y <- runif(n)
-  t_add <- Inf
-  for (i in 1:3) {
-    m <- vora_mesh()
-    t_add <- min(t_add, time(vora_add_points(m, x, y)))
-  }
-  t_tab <- min(replicate(3, time(vora_tables(m))))
-  b <- apply(replicate(3, baseline("points", n)), 1, min)
-  cat(sprintf("%8.0f %8.3f %8.3f %6.2f %8.3f %8.3f %6.2f\n", n, t_add, b[1], t_add / b[1],
-              t_tab, b[2], t_tab / b[2]))
+  res <- interleaved(list(
+    vorabel = function() {
+      m <- vora_mesh()
+      t <- time(vora_add_points(m, x, y))
+      c(t, time(vora_tables(m)))
+    },
+    r = function() baseline("r", "points", n)[c(1, 4, 2)],
+    package = function() baseline("package", "points", n)[c(1, 4, 2)]))
+  cat(sprintf("%8.0f %9.4f %9.4f %9.4f %7.2f %7.2f %9.4f %9.4f %7.2f %9.4f %7.2f\n", n,
+              med(res, "vorabel"), med(res, "r"), med(res, "package"),
+              ratio(res, "vorabel", "r"), ratio(res, "vorabel", "package"),
+              med(res, "vorabel", 2), med(res, "r", 2), ratio(res, "vorabel", "r", 2),
+              med(res, "r", 3), ratio(res, "vorabel", "r", 2, 3)))
 }
 
-cat("\nsegments: k crossing segments, add (s), remove all (s)\n")
-for (k in c(30, 100, 300)) {
-  set.seed(2)
-  m <- vora_mesh("z")
-  ids <- vora_add_points(m, runif(2 * k), runif(2 * k), data.frame(z = runif(2 * k)))
-  t_add <- time(s <- vora_add_segments(m, ids[1:k], ids[k + 1:k]))
-  crossings <- vora_counts(m)$crossing
-  t_rm <- time(vora_remove_segments(m, s))
-  cat(sprintf("%5d %8.3f %8.3f (%d crossings)\n", k, t_add, t_rm, crossings))
+cat("\nsegments: k random segments between 2k random points, added in one call, then removed",
+    "in one call\n")
+cat(sprintf("%6s %9s %9s %9s %9s %7s %7s %9s %7s\n", "k", "crossings", "vorabel", "CGAL(R)",
+            "CGAL(pkg)", "/R", "/pkg", "remove", "/add"))
+for (k in if (full) c(200, 300, 2000) else c(200, 300)) {
+  res <- interleaved(list(
+    vorabel = function() {
+      set.seed(2)
+      m <- vora_mesh()
+      ids <- vora_add_points(m, runif(2 * k), runif(2 * k))
+      t <- time(s <- vora_add_segments(m, ids[1:k], ids[k + 1:k]))
+      crossings <- vora_counts(m)$crossing
+      c(t, crossings, time(vora_remove_segments(m, s)))
+    },
+    r = function() baseline("r", "segments", k),
+    package = function() baseline("package", "segments", k)))
+  cat(sprintf("%6d %9d %9.4f %9.4f %9.4f %7.2f %7.2f %9.4f %7.2f\n", k,
+              as.integer(res$vorabel[1, 2]), med(res, "vorabel"), med(res, "r"),
+              med(res, "package"), ratio(res, "vorabel", "r"), ratio(res, "vorabel", "package"),
+              med(res, "vorabel", 3), ratio(res, "vorabel", "vorabel", 3, 1)))
 }
 
-cat("\nremoval one call at a time: k random crossing segments; build (s) = add points and",
-    "segments, remove nothing (s), remove k/2 one call each (s), ratio to build\n")
-for (k in c(300, 2000)) {
-  set.seed(3)
-  x <- runif(2 * k)
-  y <- runif(2 * k)
-  t_build <- time({
-    m <- vora_mesh()
-    ids <- vora_add_points(m, x, y)
-    s <- vora_add_segments(m, ids[1:k], ids[k + 1:k])
-  })
-  crossings <- vora_counts(m)$crossing
-  t_none <- time(vora_remove_segments(m, integer()))
-  t_rm <- time(for (i in s[seq_len(k / 2)]) vora_remove_segments(m, i))
-  cat(sprintf("%5d %8.3f %8.4f %8.3f %6.2f (%d crossings)\n", k, t_build, t_none, t_rm,
-              t_rm / t_build, crossings))
+cat("\nremoval one call at a time: build = add 2k points and k crossing segments, then k/2",
+    "segments removed one call each\n")
+cat(sprintf("%6s %9s %9s %9s %7s\n", "k", "crossings", "build", "remove", "/build"))
+for (k in if (full) c(300, 2000) else 300) {
+  res <- interleaved(list(vorabel = function() {
+    set.seed(3)
+    x <- runif(2 * k)
+    y <- runif(2 * k)
+    t_build <- time({
+      m <- vora_mesh()
+      ids <- vora_add_points(m, x, y)
+      s <- vora_add_segments(m, ids[1:k], ids[k + 1:k])
+    })
+    c(t_build, vora_counts(m)$crossing, time(for (i in s[seq_len(k / 2)]) vora_remove_segments(m, i)))
+  }))
+  cat(sprintf("%6d %9d %9.3f %9.3f %7.2f\n", k, as.integer(res$vorabel[1, 2]),
+              med(res, "vorabel"), med(res, "vorabel", 3), ratio(res, "vorabel", "vorabel", 3, 1)))
 }
 
-cat("\nrefinement: square with 20 holes, target triangles, vorabel (s), CGAL (s)\n")
-source("bench/holes.R")
-cat("  n, variant, vorabel (s), CGAL (s), ratio, faces vorabel / CGAL\n")
-for (n in c(1e5, 1e6)) {
+cat("\nrefinement: the 20-holes square, min angle 20.7, area bound 10000 / target; CGAL's mesher",
+    "with the same criteria\n")
+cat("tables: domain \"nonzero\" (every triangle) against the rows walk over CGAL's refined mesh\n")
+cat(sprintf("%8s %-12s %9s %9s %9s %7s %7s %17s\n", "target", "variant", "vorabel", "CGAL(R)",
+            "CGAL(pkg)", "/R", "/pkg", "faces vorabel/CGAL"))
+for (n in if (full) c(1e5, 1e6) else 1e5) {
   area <- 10000 / n
-  b <- baseline("refine", n)
-  for (variant in c("global", "grid", "global+attr", "function")) {
-    if (variant == "function" && n > 1e5) next
-    h <- holes_mesh(if (variant == "global+attr") "z" else character())
-    size <- switch(variant,
-      grid = list(x = seq(0, 100, 1), y = seq(0, 100, 1), z = matrix(area, 101, 101)),
-      "function" = function(x, y) area,
-      NULL)
+  variant <- function(attrs, size) function() {
+    h <- holes_mesh(attrs)
     t <- time(vora_refine(h$mesh, min_angle = 20.7, max_area = if (is.null(size)) area else Inf,
                           size = size, holes = h$seeds, progress = FALSE))
-    faces <- vora_counts(h$mesh)$faces
-    cat(sprintf("%8.0f %-12s %7.3f %7.3f %5.2f %8d / %8d\n", n, variant, t, b[1],
-                t / b[1], faces, as.integer(b[2])))
-    if (variant == "global") {
-      # The tables of a refined mesh with segments against a walk over the
-      # baseline's refined mesh, which reads three vertex ids per face. Domain
-      # "nonzero" keeps every triangle, as the walk visits every face; the
-      # default after a refinement with holes, "holes", also drops the hole
-      # triangles in R.
-      t_tab <- min(replicate(3, time(vora_tables(h$mesh, "nonzero"))))
-      cat(sprintf("%8.0f %-12s tables %.3f s, CGAL walk %.3f s, ratio %.2f\n", n, "", t_tab,
-                  b[4], t_tab / b[4]))
-      t_holes <- min(replicate(3, time(vora_tables(h$mesh))))
-      cat(sprintf("%8.0f %-12s tables of the default domain \"holes\" %.3f s\n", n, "", t_holes))
-    }
-    rm(h)
+    c(t, vora_counts(h$mesh)$faces, time(vora_tables(h$mesh, "nonzero")))
   }
-  # Runs done in steps whose budgets grow with the mesh, against one run.
-  stepped <- function(share) {
-    h <- holes_mesh()
-    time({
-      vora_refine(h$mesh, min_angle = 20.7, max_area = area, holes = h$seeds, steps = 1000,
-                  progress = FALSE)
-      repeat {
-        n_v <- sum(unlist(vora_counts(h$mesh)[c("input", "crossing", "steiner")]))
-        vora_step(h$mesh, max(1000, ceiling(n_v * share)))
-        if (!vora_counts(h$mesh)$unrefined[["budgetHit"]]) break
-      }
-    })
+  grid <- list(x = seq(0, 100, 1), y = seq(0, 100, 1), z = matrix(area, 101, 101))
+  res <- interleaved(list(
+    r = function() baseline("r", "refine", n)[c(1, 2, 6)],
+    package = function() baseline("package", "refine", n)[c(1, 2, 6)],
+    global = variant(character(), NULL),
+    grid = variant(character(), grid),
+    "global+attr" = variant("z", NULL)))
+  for (v in c("global", "grid", "global+attr")) {
+    cat(sprintf("%8.0f %-12s %9.3f %9.3f %9.3f %7.2f %7.2f %8d/%8d\n", n, v, med(res, v),
+                med(res, "r"), med(res, "package"), ratio(res, v, "r"), ratio(res, v, "package"),
+                as.integer(res[[v]][1, 2]), as.integer(res$r[1, 2])))
   }
-  t_tenth <- stepped(0.1)
-  t_double <- stepped(1)
-  one <- holes_mesh()
-  t_one <- time(vora_refine(one$mesh, min_angle = 20.7, max_area = area, holes = one$seeds,
-                            progress = FALSE))
-  # The pass every run makes over the whole mesh: a step that inserts nothing.
-  t_pass <- time(vora_step(one$mesh, 0))
-  cat(sprintf(paste("%8.0f one run %.3f s; steps of a tenth of the vertices %.3f s (%.2fx),",
-                    "steps as large as the mesh %.3f s (%.2fx); per-run pass %.3f s\n"),
-              n, t_one, t_tenth, t_tenth / t_one, t_double, t_double / t_one, t_pass))
-  rm(one)
+  cat(sprintf("%8.0f %-12s tables %.4f s, rows walk %.4f s, ratio %.2f\n", n, "global",
+              med(res, "global", 3), med(res, "r", 3), ratio(res, "global", "r", 3)))
 }
 
-cat("\nstepped refinement: steps of 1e4 until done against one run, without and with an attribute\n")
-for (n in c(1e5, 6.3e5)) {
+cat("\nsizing function: size = function(x, y) area against the same constant as max_area\n")
+cat(sprintf("%8s %9s %9s %9s %7s\n", "target", "faces", "constant", "function", "ratio"))
+for (n in if (full) c(1e5, 6.3e5) else 3e4) {
   area <- 10000 / n
-  for (attrs in list(character(), "z")) {
-    one <- holes_mesh(attrs)
-    t_one <- time(vora_refine(one$mesh, min_angle = 20.7, max_area = area, holes = one$seeds,
-                              progress = FALSE))
-    h <- holes_mesh(attrs)
-    t_steps <- time({
-      vora_refine(h$mesh, min_angle = 20.7, max_area = area, holes = h$seeds, steps = 1e4,
-                  progress = FALSE)
-      while (vora_counts(h$mesh)$unrefined[["budgetHit"]]) vora_step(h$mesh, 1e4)
-    })
-    cat(sprintf("%8d faces, %d attributes: one run %.3f s, steps %.3f s (%.2fx), same tables %s\n",
-                vora_counts(one$mesh)$faces, length(attrs), t_one, t_steps, t_steps / t_one,
-                identical(vora_tables(one$mesh), vora_tables(h$mesh))))
-    rm(one, h)
+  one <- function(size) function() {
+    h <- holes_mesh()
+    t <- time(vora_refine(h$mesh, min_angle = 20.7, max_area = if (is.null(size)) area else Inf,
+                          size = size, holes = h$seeds, progress = FALSE))
+    c(t, vora_counts(h$mesh)$faces)
+  }
+  res <- interleaved(list(constant = one(NULL), "function" = one(function(x, y) area)))
+  cat(sprintf("%8.0f %9d %9.3f %9.3f %7.2f\n", n, as.integer(res$constant[1, 2]),
+              med(res, "constant"), med(res, "function"), ratio(res, "function", "constant")))
+}
+
+cat("\nstepped refinement: vora_step() in steps of 1e4 until done against one vora_refine() run",
+    "to the same end, each in a fresh R process\n")
+cat(sprintf("%8s %10s %9s %9s %9s %7s\n", "target", "attributes", "faces", "one run", "steps",
+            "ratio"))
+for (n in if (full) c(1e5, 6.3e5) else 1e5) {
+  for (attrs in 0:1) {
+    process <- function(what) function() {
+      out <- system2(rscript, c("bench/stepped.R", what, 10000 / n, 1e4, attrs), stdout = TRUE)
+      scan(text = out, quiet = TRUE)
+    }
+    res <- interleaved(list(one = process("one"), steps = process("steps")))
+    cat(sprintf("%8.0f %10d %9d %9.3f %9.3f %7.2f\n", n, attrs, as.integer(res$one[1, 2]),
+                med(res, "one"), med(res, "steps"), ratio(res, "steps", "one")))
   }
 }
 
-cat("\nmemory: peak resident size per face, vorabel run in a fresh R process vs the CGAL baseline\n")
+cat("\nmemory: peak resident size of a refinement, per face: a fresh R process less its peak",
+    "before the run, CGAL(R) less its peak on a tiny mesh\n")
+cat(sprintf("%8s %14s %14s %7s\n", "target", "vorabel B/face", "CGAL B/face", "ratio"))
 mem_script <- tempfile(fileext = ".R")
 writeLines(c(
-  "library(vorabel)",
+  "suppressPackageStartupMessages(library(vorabel))",
+  "source('bench/holes.R')",
   "hwm <- function() { l <- grep('^VmHWM:', readLines('/proc/self/status'), value = TRUE);",
   "  as.numeric(strsplit(trimws(sub('VmHWM:', '', l)), ' +')[[1]][1]) }",
-  "n <- as.numeric(commandArgs(TRUE)[1]); area <- 10000 / n",
-  "m <- vora_mesh(); invisible(vora_add_polygon(m, c(0, 100, 100, 0), c(0, 0, 100, 100)))",
-  "seeds <- NULL",
-  "for (i in 0:19) { x0 <- 8 + (i %% 5) * 19; y0 <- 10 + (i %/% 5) * 22",
-  "  vora_add_polygon(m, x0 + c(0, 6, 6, 0), y0 + c(0, 0, 6, 6)); seeds <- rbind(seeds, c(x0 + 3, y0 + 3)) }",
+  "n <- as.numeric(commandArgs(TRUE)[1]); h <- holes_mesh()",
   "invisible(gc()); before <- hwm()",
-  "invisible(vora_refine(m, min_angle = 20.7, max_area = area, holes = seeds, progress = FALSE))",
-  "cat(before, hwm(), vora_counts(m)$faces, '\\n')"
+  "invisible(vora_refine(h$mesh, min_angle = 20.7, max_area = 10000 / n, holes = h$seeds,",
+  "                      progress = FALSE))",
+  "cat(before, hwm(), vora_counts(h$mesh)$faces, '\\n')"
 ), mem_script)
-for (n in c(1e5, 1e6)) {
-  out <- system2(file.path(R.home("bin"), "Rscript"), c(mem_script, format(n, scientific = FALSE)),
-                 stdout = TRUE)
-  r <- scan(text = out, quiet = TRUE)
-  b <- baseline("refine", n)
-  base_empty <- baseline("refine", 100)[3]
-  cat(sprintf("%8.0f vorabel %.0f bytes/face, CGAL %.0f bytes/face (ratio %.2f)\n", n,
-              (r[2] - r[1]) * 1024 / r[3], (b[3] - base_empty) * 1024 / b[2],
-              ((r[2] - r[1]) / r[3]) / ((b[3] - base_empty) / b[2])))
+base_empty <- median(replicate(3, baseline("r", "refine", 100)[3]))
+for (n in if (full) c(1e5, 1e6) else 1e5) {
+  res <- interleaved(list(
+    vorabel = function() {
+      r <- scan(text = system2(rscript, c(mem_script, format(n, scientific = FALSE)),
+                               stdout = TRUE), quiet = TRUE)
+      (r[2] - r[1]) * 1024 / r[3]
+    },
+    r = function() {
+      b <- baseline("r", "refine", n)
+      (b[3] - base_empty) * 1024 / b[2]
+    }))
+  cat(sprintf("%8.0f %14.0f %14.0f %7.2f\n", n, med(res, "vorabel"), med(res, "r"),
+              ratio(res, "vorabel", "r")))
 }
 
-cat("\nprogress bar: one run with progress = TRUE against progress = FALSE, one attribute\n")
+cat("\nprogress bar: vora_refine(progress = TRUE) against progress = FALSE, one attribute\n")
 if (requireNamespace("cli", quietly = TRUE)) {
-  for (n in c(1e5, 6.3e5)) {
+  cat(sprintf("%8s %9s %9s %9s %7s %12s\n", "target", "faces", "FALSE", "TRUE", "ratio",
+              "same tables"))
+  for (n in if (full) c(1e5, 6.3e5) else 1e5) {
     area <- 10000 / n
-    run <- function(progress) {
+    tables <- list()
+    run <- function(progress) function() {
       h <- holes_mesh("z")
       t <- time(vora_refine(h$mesh, min_angle = 20.7, max_area = area, holes = h$seeds,
                             progress = progress))
-      list(t = t, tables = vora_tables(h$mesh))
+      tables[[as.character(progress)]] <<- vora_tables(h$mesh)
+      c(t, vora_counts(h$mesh)$faces)
     }
-    quiet <- run(FALSE)
-    shown <- run(TRUE)
-    cat(sprintf("%8d faces: progress = FALSE %.3f s, progress = TRUE %.3f s (%.2fx), same tables %s\n",
-                nrow(quiet$tables$triangles), quiet$t, shown$t, shown$t / quiet$t,
-                identical(quiet$tables, shown$tables)))
+    res <- interleaved(list(quiet = run(FALSE), shown = run(TRUE)))
+    cat(sprintf("%8.0f %9d %9.3f %9.3f %7.2f %12s\n", n, as.integer(res$quiet[1, 2]),
+                med(res, "quiet"), med(res, "shown"), ratio(res, "shown", "quiet"),
+                identical(tables[["FALSE"]], tables[["TRUE"]])))
   }
 } else {
   cat("  (skipped: the cli package is not installed)\n")
 }
+cat(sprintf("\nload average at the end: %s\n", readLines("/proc/loadavg")))

@@ -1,5 +1,9 @@
-// Plain CGAL baselines: sorted point insertion, a walk over the faces, crossing
-// segments and Delaunay refinement.
+// Plain CGAL baselines: sorted point insertion, a walk over the faces and one
+// that writes the tables' rows, crossing segments and Delaunay refinement.
+//   cgal_baseline points n    insert (s), walk (s), its sum, rows (s), their sum
+//   cgal_baseline segments k  insert (s), crossings
+//   cgal_baseline refine n    refine (s), faces, peak resident kB, walk (s),
+//                             its sum, rows (s), their sum
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Constrained_triangulation_plus_2.h>
 #include <CGAL/Delaunay_mesh_face_base_2.h>
@@ -62,6 +66,40 @@ long walk(const CDT& cdt) {
   return s;
 }
 
+// The tables' work done by a walk: fresh arrays of the vertex rows (x, y,
+// origin, id) and of the triangle rows (three vertex rows and two labels, 0
+// here), filled by one pass over the vertices, which numbers them, and one
+// over the faces. Returns a checksum.
+long rows(CDT& cdt) {
+  const std::size_t nv = cdt.number_of_vertices(), nf = cdt.number_of_faces();
+  double* x = static_cast<double*>(std::malloc(nv * sizeof(double)));
+  double* y = static_cast<double*>(std::malloc(nv * sizeof(double)));
+  int* origin = static_cast<int*>(std::malloc(nv * sizeof(int)));
+  int* id = static_cast<int*>(std::malloc(nv * sizeof(int)));
+  int* t[5];
+  for (int*& c : t) c = static_cast<int*>(std::malloc(nf * sizeof(int)));
+  int row = 0;
+  for (auto v = cdt.finite_vertices_begin(); v != cdt.finite_vertices_end(); ++v) {
+    x[row] = v->point().x();
+    y[row] = v->point().y();
+    origin[row] = 1;
+    id[row] = row + 1;
+    v->info() = ++row;
+  }
+  std::size_t k = 0;
+  for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f, ++k) {
+    for (int i = 0; i < 3; ++i) t[i][k] = f->vertex(i)->info();
+    t[3][k] = t[4][k] = 0;
+  }
+  long s = static_cast<long>(x[nv / 2] + y[nv / 3]) + origin[nv - 1] + id[nv - 1];
+  for (int* c : t) s += c[nf / 2];
+  for (void* p : {static_cast<void*>(x), static_cast<void*>(y), static_cast<void*>(origin),
+                  static_cast<void*>(id)})
+    std::free(p);
+  for (int* c : t) std::free(c);
+  return s;
+}
+
 double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -87,7 +125,9 @@ int main(int argc, char** argv) {
     double t1 = now();
     const long s = walk(cdt);
     double t2 = now();
-    std::printf("%.4f %.4f %ld\n", t1 - t0, t2 - t1, s);
+    const long r = rows(cdt);
+    double t3 = now();
+    std::printf("%.4f %.4f %ld %.4f %ld\n", t1 - t0, t2 - t1, s, t3 - t2, r);
   } else if (mode == "segments") {
     // n random segments between 2n random points, inserted one by one after
     // the points (so they cross many times).
@@ -128,13 +168,16 @@ int main(int argc, char** argv) {
     for (auto v = cdt.finite_vertices_begin(); v != cdt.finite_vertices_end(); ++v) v->info() = ++id;
     double t2 = now();
     const long sum = walk(cdt);
-    const double t_walk = now() - t2;
+    const double t3 = now(), t_walk = t3 - t2;
+    const long r = rows(cdt);
+    const double t_rows = now() - t3;
     long rss = 0;
     if (FILE* f = std::fopen("/proc/self/status", "r")) {
       char line[256];
       while (std::fgets(line, sizeof line, f)) std::sscanf(line, "VmHWM: %ld", &rss);
       std::fclose(f);
     }
-    std::printf("%.4f %zu %ld %.4f %ld\n", t1 - t0, cdt.number_of_faces(), rss, t_walk, sum);
+    std::printf("%.4f %zu %ld %.4f %ld %.4f %ld\n", t1 - t0, cdt.number_of_faces(), rss, t_walk,
+                sum, t_rows, r);
   }
 }

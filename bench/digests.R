@@ -4,14 +4,7 @@
 #   R_LIBS=old Rscript bench/digests.R > a; R_LIBS=new Rscript bench/digests.R > b; diff a b
 library(vorabel)
 
-digest <- function(x) {
-  f <- tempfile()
-  on.exit(unlink(f))
-  con <- file(f, "wb")
-  serialize(x, con, xdr = TRUE, version = 2)
-  close(con)
-  unname(tools::md5sum(f))
-}
+source("bench/digest.R")
 field <- function(x, y) sin(3 * x) * cos(2 * y) + x * y
 report <- function(name, m) {
   for (domain in c("all", "nonzero", "evenodd")) {

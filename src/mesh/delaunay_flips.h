@@ -23,10 +23,15 @@ std::vector<Vertex_handle> flip_to_delaunay(Triangulation& tr, Vertex_handle v,
   if (tr.dimension() < 2) return moved;
   std::vector<std::pair<Vertex_handle, Vertex_handle>> edges;
   auto fc = tr.incident_faces(v), done = fc;
+  // An edge at the infinite vertex is never flipped, and finding it again
+  // would walk around the whole hull: such edges are not collected. The
+  // edges the flips add have finite ends.
   do {
-    for (int i = 0; i < 3; ++i)
-      edges.emplace_back(fc->vertex(Triangulation::cw(i)),
-                         fc->vertex(Triangulation::ccw(i)));
+    for (int i = 0; i < 3; ++i) {
+      const Vertex_handle a = fc->vertex(Triangulation::cw(i));
+      const Vertex_handle b = fc->vertex(Triangulation::ccw(i));
+      if (!tr.is_infinite(a) && !tr.is_infinite(b)) edges.emplace_back(a, b);
+    }
   } while (++fc != done);
   while (!edges.empty()) {
     const auto ab = edges.back();

@@ -7,7 +7,9 @@
 #include <CGAL/hilbert_sort.h>
 #include <CGAL/property_map.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -31,6 +33,14 @@ struct Blend {
 };
 
 bool has_id(const SVertex& v) { return v->info().id > 0; }
+
+// The blend's value in one attribute column.
+double blend_value(const Blend& b, const std::vector<double>& column) {
+  if (b.n == 1) return column[b.v[0]->info().id - 1];
+  double value = column[b.v[0]->info().id - 1] * b.w[0];
+  for (int j = 1; j < b.n; ++j) value += column[b.v[j]->info().id - 1] * b.w[j];
+  return value;
+}
 
 bool triangle_rule(CDT::Face_handle f, const Point& p, Blend& out, bool& degenerate) {
   degenerate = false;
@@ -115,10 +125,12 @@ bool hull_edge_rule(const CDT& snap, const Point& p, Blend& out) {
   return true;
 }
 
-// The sources of one sweep: the snapshot, the face where the next location
-// starts, and the nearest-vertex index, built on first use.
+// The sources of one sweep: the snapshot, the attribute columns, the face
+// where the next location starts, and the nearest-vertex index, built on
+// first use.
 struct Sources {
   const CDT& snap;
+  const std::vector<std::vector<double>>& columns;
   CDT::Face_handle hint;
   std::unique_ptr<NearestIndex> index;
 
@@ -136,15 +148,36 @@ struct Sources {
   // The face that contains p, found from `near` or else from the last located
   // face. Strictly inside a face the answer is that face whatever the start;
   // on an edge or a vertex several faces qualify and the location from
-  // scratch decides, so that no result depends on the start.
-  CDT::Face_handle locate(const Point& p, CDT::Face_handle near) {
+  // scratch decides, so that no result depends on the start. On an edge
+  // between two finite faces that give p the same value in every column
+  // (`blended`, with `out` the blend of the first), either face will do, and
+  // no walk from scratch is made.
+  CDT::Face_handle locate(const Point& p, CDT::Face_handle near, Blend& out,
+                          bool& blended) {
     CDT::Locate_type type;
     int index_in_face;
     CDT::Face_handle f =
         snap.locate(p, type, index_in_face, near != CDT::Face_handle() ? near : hint);
     hint = f;
-    if (type == CDT::EDGE || type == CDT::VERTEX) f = snap.locate(p);
+    blended = type == CDT::EDGE && same_beside(f, index_in_face, p, out);
+    if ((type == CDT::EDGE && !blended) || type == CDT::VERTEX) f = snap.locate(p);
     return f;
+  }
+
+  // Whether p, on the edge of f opposite its vertex i, takes the same values
+  // from f and from the face across that edge; `out` is then f's blend.
+  bool same_beside(CDT::Face_handle f, int i, const Point& p, Blend& out) const {
+    const CDT::Face_handle g = f->neighbor(i);
+    if (snap.is_infinite(f) || snap.is_infinite(g)) return false;
+    Blend other;
+    bool degenerate = false;
+    if (!triangle_rule(f, p, out, degenerate) || !triangle_rule(g, p, other, degenerate))
+      return false;
+    for (const std::vector<double>& column : columns) {
+      const double a = blend_value(out, column), b = blend_value(other, column);
+      if (std::memcmp(&a, &b, sizeof a) != 0) return false;
+    }
+    return true;
   }
 
   // Picks the first interpolation rule that applies to p.
@@ -159,7 +192,9 @@ struct Sources {
       return true;
     }
     if (snap.dimension() == 2) {
-      CDT::Face_handle f = locate(p, near);
+      bool blended = false;
+      CDT::Face_handle f = locate(p, near, out, blended);
+      if (blended) return true;
       bool degenerate = false;
       const bool infinite = snap.is_infinite(f);
       if (!infinite && triangle_rule(f, p, out, degenerate)) return true;
@@ -198,25 +233,38 @@ void take_snapshot(const Mesh& mesh, Snapshot& snapshot) {
   snapshot.valid = true;
   snapshot.copy = static_cast<const CDT&>(mesh.cdt);
   snapshot.by_id.clear();
+  snapshot.twin.clear();
   snapshot.stamps_of_mesh = true;
 }
 
 void interpolate_attributes(Mesh& mesh, const Snapshot& snapshot,
                             const std::vector<Pending>& pending) {
-  Sources sources{snapshot.copy, CDT::Face_handle(), nullptr};
-  for (std::size_t i : spatial_order(pending)) {
+  Sources sources{snapshot.copy, mesh.attr_values, CDT::Face_handle(), nullptr};
+  // The faces where the locations start are requested ahead of the walks.
+  constexpr std::size_t AHEAD = 4;
+  std::vector<std::size_t> order;
+  if (std::all_of(pending.begin(), pending.end(),
+                  [](const Pending& q) { return q.near != CDT::Face_handle(); })) {
+    order.resize(pending.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  } else {
+    order = spatial_order(pending);
+  }
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k + 2 * AHEAD < order.size() &&
+        pending[order[k + 2 * AHEAD]].near != CDT::Face_handle())
+      __builtin_prefetch(&*pending[order[k + 2 * AHEAD]].near);
+    if (k + AHEAD < order.size() &&
+        pending[order[k + AHEAD]].near != CDT::Face_handle()) {
+      const CDT::Face_handle ahead = pending[order[k + AHEAD]].near;
+      for (int j = 0; j < 3; ++j) __builtin_prefetch(&ahead->vertex(j)->point());
+    }
+    const std::size_t i = order[k];
     Blend b;
     if (!sources.choose(pending[i].p, pending[i].near, b)) continue;
     const std::size_t row = pending[i].row;
     for (auto& column : mesh.attr_values) {
-      double value;
-      if (b.n == 1) {
-        value = column[b.v[0]->info().id - 1];
-      } else {
-        value = column[b.v[0]->info().id - 1] * b.w[0];
-        for (int j = 1; j < b.n; ++j) value += column[b.v[j]->info().id - 1] * b.w[j];
-      }
-      column[row] = value;
+      column[row] = blend_value(b, column);
     }
   }
 }

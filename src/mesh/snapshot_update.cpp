@@ -10,6 +10,22 @@ namespace {
 using SVertex = CDT::Vertex_handle;
 using SFace = CDT::Face_handle;
 
+// How far ahead of a pass over the changed faces their records, and what the
+// records lead to, are requested: the faces lie scattered in memory, and a
+// pass that fetches each only when it gets there waits on every one.
+constexpr std::size_t AHEAD = 16;
+
+// Requests the copy of a face of the mesh, and its table entry, ahead of use.
+void request_twin(const std::vector<SFace>& twin, Face_handle f, bool copy) {
+  const std::size_t t = f->time_stamp();
+  if (t >= twin.size()) return;
+  if (copy && twin[t] != SFace()) {
+    __builtin_prefetch(&*twin[t]);
+  } else {
+    __builtin_prefetch(&twin[t]);
+  }
+}
+
 }  // namespace
 
 RunChanges run_changes(const Mesh& mesh, std::size_t first_new,
@@ -28,7 +44,17 @@ RunChanges run_changes(const Mesh& mesh, std::size_t first_new,
   c.moved.assign(slots + 1, 0);
   for (Vertex_handle v : c.movers) c.moved[v->info().id] = 1;
   std::vector<unsigned char> circled(slots + 1, 0);  // split at twice
-  for (Vertex_handle v : c.movers) {
+  const std::size_t n_movers = c.movers.size();
+  for (std::size_t k = 0; k < n_movers; ++k) {
+    if (k + 2 * AHEAD < n_movers) __builtin_prefetch(&*c.movers[k + 2 * AHEAD]->face());
+    if (k + AHEAD < n_movers) {
+      const Face_handle ahead = c.movers[k + AHEAD]->face();
+      for (int i = 0; i < 3; ++i) {
+        __builtin_prefetch(&*ahead->neighbor(i));
+        __builtin_prefetch(&ahead->vertex(i)->info());
+      }
+    }
+    const Vertex_handle v = c.movers[k];
     const std::int32_t id = v->info().id;
     if (circled[id]) continue;
     circled[id] = 1;
@@ -65,7 +91,7 @@ bool start_carrying(CarriedSnapshot& carried, Snapshot& snapshot, std::size_t sl
     copy = f;
   }
   carried.snapshot.by_id.swap(by_id);
-  carried.twin.swap(twin);
+  carried.snapshot.twin.swap(twin);
   carried.snapshot.copy.swap(snapshot.copy);
   carried.snapshot.valid = true;
   snapshot.valid = false;
@@ -101,7 +127,7 @@ bool update_carried(CarriedSnapshot& carried, const Mesh& mesh,
   // failure leaves the carried snapshot unusable.
   auto& tds = s.tds();
   std::vector<SVertex>& by_id = carried.snapshot.by_id;
-  std::vector<SFace>& twin = carried.twin;
+  std::vector<SFace>& twin = carried.snapshot.twin;
   for (std::size_t slot = first_new; slot < slots; ++slot) {
     const Vertex_handle v = mesh.vertex_by_id[slot];
     SVertex c = tds.create_vertex();
@@ -111,36 +137,86 @@ bool update_carried(CarriedSnapshot& carried, const Mesh& mesh,
     by_id.push_back(c);
   }
   const auto copy_of = [&](Vertex_handle v) { return by_id[v->info().id]; };
+  const auto copy_at = [&](std::size_t stamp) {
+    return stamp < twin.size() ? twin[stamp] : SFace();
+  };
+  // One pass writes each changed face's copy and its sides. Adjacency is
+  // mutual: each changed face also sets its side in the copy of its
+  // neighbour, which for an unchanged neighbour is the only update; a side
+  // towards a new face whose copy does not exist yet is set when that face
+  // comes, and a vertex whose face is such a face gets it after the pass.
+  // What the pass reads is requested in stages ahead of it.
   std::size_t made = 0;
-  for (Face_handle f : faces) {
-    SFace& c = stamp_entry(twin, f->time_stamp());
+  std::vector<unsigned char> anchored(slots + 1, 0);
+  std::vector<std::size_t> awaited;
+  std::vector<Vertex_handle> unanchored;
+  const std::size_t n_faces = faces.size();
+  for (std::size_t k = 0; k < n_faces; ++k) {
+    if (k + 2 * AHEAD < n_faces) __builtin_prefetch(&*faces[k + 2 * AHEAD]);
+    if (k + AHEAD < n_faces) {
+      const Face_handle ahead = faces[k + AHEAD];
+      request_twin(twin, ahead, false);
+      for (int i = 0; i < 3; ++i) {
+        __builtin_prefetch(&*ahead->vertex(i));
+        __builtin_prefetch(&*ahead->neighbor(i));
+      }
+    }
+    if (k + AHEAD / 2 < n_faces) {
+      const Face_handle ahead = faces[k + AHEAD / 2];
+      request_twin(twin, ahead, true);
+      for (int i = 0; i < 3; ++i) {
+        const Vertex_handle v = ahead->vertex(i);
+        __builtin_prefetch(&by_id[static_cast<std::size_t>(v->info().id)]);
+        __builtin_prefetch(&*v->face());
+        request_twin(twin, ahead->neighbor(i), false);
+      }
+    }
+    if (k + AHEAD / 4 < n_faces) {
+      const Face_handle ahead = faces[k + AHEAD / 4];
+      for (int i = 0; i < 3; ++i) {
+        request_twin(twin, ahead->neighbor(i), true);
+        request_twin(twin, ahead->vertex(i)->face(), false);
+      }
+    }
+    const Face_handle f = faces[k];
+    SFace c = stamp_entry(twin, f->time_stamp());
     if (c == SFace()) {
-      c = tds.create_face();
+      c = twin[f->time_stamp()] = tds.create_face();
       ++made;
     }
     c->set_vertices(copy_of(f->vertex(0)), copy_of(f->vertex(1)), copy_of(f->vertex(2)));
     for (int i = 0; i < 3; ++i) c->set_constraint(i, f->is_constrained(i));
     c->info() = f->info();
     c->set_in_domain(f->is_in_domain());
-  }
-  // Adjacency is mutual: each changed face also sets its side in the copy of
-  // its neighbour, which for an unchanged neighbour is the only update.
-  std::vector<unsigned char> anchored(slots + 1, 0);
-  for (Face_handle f : faces) {
-    const SFace c = twin[f->time_stamp()];
     for (int i = 0; i < 3; ++i) {
       const Face_handle n = f->neighbor(i);
-      const std::size_t stamp = n->time_stamp();
-      if (stamp >= twin.size() || twin[stamp] == SFace()) return false;
-      c->set_neighbor(i, twin[stamp]);
-      twin[stamp]->set_neighbor(n->index(f), c);
+      const SFace d = copy_at(n->time_stamp());
+      if (d == SFace()) {
+        awaited.push_back(n->time_stamp());
+        continue;
+      }
+      c->set_neighbor(i, d);
+      d->set_neighbor(n->index(f), c);
     }
     for (int i = 0; i < 3; ++i) {
       const Vertex_handle v = f->vertex(i);
       if (anchored[v->info().id]) continue;
       anchored[v->info().id] = 1;
-      copy_of(v)->set_face(twin[v->face()->time_stamp()]);
+      const SFace d = copy_at(v->face()->time_stamp());
+      if (d == SFace()) {
+        unanchored.push_back(v);
+      } else {
+        copy_of(v)->set_face(d);
+      }
     }
+  }
+  // A side still awaited names a face that neither had a copy nor changed.
+  for (std::size_t stamp : awaited)
+    if (copy_at(stamp) == SFace()) return false;
+  for (Vertex_handle v : unanchored) {
+    const SFace d = copy_at(v->face()->time_stamp());
+    if (d == SFace()) return false;
+    copy_of(v)->set_face(d);
   }
   // Each inserted vertex added two faces; a split at an old vertex none.
   return made == 2 * added && tds.number_of_faces() == cdt.tds().number_of_faces();

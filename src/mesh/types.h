@@ -4,11 +4,14 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>  // for Epick
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Constrained_triangulation_plus_2.h>
-#include <CGAL/Delaunay_mesh_face_base_2.h>
 #include <CGAL/Delaunay_mesh_vertex_base_2.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
+#include <boost/container/flat_set.hpp>
 
+#include "mesh/face_set.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,8 +26,74 @@ using Vb0 = CGAL::Delaunay_mesh_vertex_base_2<K>;
 using Vb = CGAL::Triangulation_vertex_base_with_info_2<Vid, K, Vb0>;
 using Fb0 = CGAL::Triangulation_face_base_with_info_2<int, K>;
 using Fb1 = CGAL::Constrained_triangulation_face_base_2<K, Fb0>;
-using Fb = CGAL::Delaunay_mesh_face_base_2<K, Fb1>;
+
+// CGAL's Delaunay_mesh_face_base_2 (the domain mark and the slot's time
+// stamp) with the stamp in 32 bits, which fits the mark and the stamp into
+// the bases' tail: a face record is 64 bytes instead of 72, and aligned to 64
+// (the container's blocks then come from the aligned operator new) each lies
+// in one cache line instead of straddling two. The mesh never holds 2^32 - 1
+// face slots; the container's mark of a fresh slot, size_t(-1), is kept. As in
+// CGAL's class, the constructors leave the stamp alone: the container sets it
+// when it allocates the slot, and a reused slot keeps it.
+template <typename Base>
+class alignas(64) MeshFaceBase : public Base {
+ public:
+  using Vertex_handle = typename Base::Vertex_handle;
+  using Face_handle = typename Base::Face_handle;
+  template <typename TDS2>
+  struct Rebind_TDS {
+    using Other = MeshFaceBase<typename Base::template Rebind_TDS<TDS2>::Other>;
+  };
+
+  MeshFaceBase() : Base() {}
+  MeshFaceBase(Vertex_handle v0, Vertex_handle v1, Vertex_handle v2) : Base(v0, v1, v2) {}
+  MeshFaceBase(Vertex_handle v0, Vertex_handle v1, Vertex_handle v2, Face_handle n0,
+               Face_handle n1, Face_handle n2)
+      : Base(v0, v1, v2, n0, n1, n2) {}
+
+  bool is_in_domain() const { return in_domain; }
+  void set_in_domain(const bool b) { in_domain = b; }
+  bool is_marked() const { return in_domain; }
+  void set_marked(const bool b) { in_domain = b; }
+
+  using Has_timestamp = CGAL::Tag_true;
+  std::size_t time_stamp() const {
+    return time_stamp_ == FRESH ? static_cast<std::size_t>(-1) : time_stamp_;
+  }
+  void set_time_stamp(const std::size_t& ts) {
+    time_stamp_ =
+        ts == static_cast<std::size_t>(-1) ? FRESH : static_cast<std::uint32_t>(ts);
+  }
+
+  bool in_domain = false;
+  std::uint32_t time_stamp_;
+
+ private:
+  static constexpr std::uint32_t FRESH = 0xffffffffu;
+};
+using Fb = MeshFaceBase<Fb1>;
 using TDS = CGAL::Triangulation_data_structure_2<Vb, Fb>;
+static_assert(sizeof(TDS::Face) == 64 && alignof(TDS::Face) == 64,
+              "a face record fills exactly one cache line");
+
+// CGAL's insertion of a constrained piece (the plus triangulation's
+// insert_subconstraint) collects the faces it crossed in a flat_set of face
+// handles only to ask whether an edge's face is among them. Boost's range
+// constructor instantiates its adaptive merge sort for the handle type: a
+// quarter of the code of the unit that inserts constraints and about a third
+// of its compile time. This set answers the same membership from a sorted
+// vector, so the triangulation changes exactly as with Boost's set; every
+// other flat_set is Boost's own.
+namespace boost {
+namespace container {
+template <>
+class flat_set<TDS::Face_handle> : public HandleSet<TDS::Face_handle> {
+ public:
+  using HandleSet::HandleSet;
+};
+}  // namespace container
+}  // namespace boost
+
 // As in CGAL's own usage: CDT is the constrained Delaunay triangulation,
 // CDT_plus the same with the constraint hierarchy over it.
 using CDT =
@@ -32,9 +101,10 @@ using CDT =
 using CDT_plus = CGAL::Constrained_triangulation_plus_2<CDT>;
 
 // The triangulation classes under the plus triangulation are instantiated
-// once, in mesh/instances_tds.cpp and mesh/instances_constrained.cpp: every
-// other unit only declares them and calls their members, which saves each
-// the compile time of CGAL's insertion, flips and hole retriangulation.
+// once, in mesh/instances_tds.cpp, mesh/instances_triangulation.cpp and
+// mesh/instances_constrained.cpp: every other unit only declares them and
+// calls their members, which saves each the compile time of CGAL's insertion,
+// flips and hole retriangulation.
 extern template class CGAL::Triangulation_data_structure_2<Vb, Fb>;
 extern template class CGAL::Triangulation_2<K, TDS>;
 extern template class CGAL::Constrained_triangulation_2<K, TDS,

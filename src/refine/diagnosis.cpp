@@ -50,6 +50,8 @@ bool has_sharp_corner(const Triangulation& cdt, Vertex_handle v, double threshol
 // Faces are found by their slot's time stamp, which stays with the slot while
 // the face lives, and vertices by id; nothing is ordered by either.
 struct DiagnosisState {
+  // How far ahead of the pass over the changed faces their records are requested.
+  static constexpr std::size_t FACES_AHEAD = 8;
   static constexpr std::uint32_t NONE = 0xffffffffu;
   // A bad in-domain face and its causes. `located` is the face in which its
   // circumcenter lay strictly inside (then every walk ends there while that
@@ -65,11 +67,13 @@ struct DiagnosisState {
   struct Slot {
     std::uint32_t verdict = NONE, located = NONE;
   };
-  // An entry of a face's list of bad faces located in it; entries go stale
-  // and are checked against the verdicts when the face they hang on changes.
+  // An entry of a face's list of bad faces located in it, with the pass that
+  // hung it there; entries go stale and are checked against the verdicts when
+  // the face they hang on changes.
   struct Link {
     Face_handle bad;
     std::uint32_t next;
+    std::uint32_t pass;
   };
   std::vector<Slot> slots;
   std::vector<Verdict> verdicts;
@@ -113,7 +117,7 @@ struct DiagnosisState {
   }
   void hang(Face_handle g, Face_handle f) {
     std::uint32_t& head = slot(g).located;
-    Link link{f, head};
+    Link link{f, head, passes};
     if (free_links.empty()) {
       head = static_cast<std::uint32_t>(links.size());
       links.push_back(link);
@@ -224,19 +228,31 @@ struct DiagnosisState {
     ++passes;
     ids_seen = mesh.vertex_by_id.size();
     const std::vector<Face_handle>& faces = changes.faces;
-    // In one pass over the changed faces: their verdicts leave the counts;
-    // the vertices whose corners may have changed are collected, those at the
-    // end of a constrained edge at a moved vertex (every new constrained edge
-    // has one); and so are the bad faces to locate again, those whose
-    // circumcenter lay in a changed face or elsewhere than strictly inside a
-    // face, each entry with the face it was found in, so that stale entries
-    // can be told apart. Ids index the marks; the infinite vertex has id 0.
+    // In one pass over the changed faces: their verdicts leave the counts and
+    // each is judged afresh; the vertices whose corners may have changed are
+    // collected, those at the end of a constrained edge at a moved vertex
+    // (every new constrained edge has one); and so are the bad faces to
+    // locate again, those whose circumcenter lay in a changed face or
+    // elsewhere than strictly inside a face, each entry with the face it was
+    // found in, so that stale entries can be told apart. A face's list keeps
+    // the entries this pass hung there. Ids index the marks; the infinite
+    // vertex has id 0. The face records and their slots are requested ahead
+    // of the pass, which otherwise waits on each in turn.
     std::vector<unsigned char> near_mark(ids_seen + 1, 0);
     std::vector<Vertex_handle> near;
     std::vector<std::pair<Face_handle, Face_handle>> again;
     for (Face_handle f : relocate) again.emplace_back(f, Face_handle());
     relocate.clear();
-    for (Face_handle g : faces) {
+    const std::size_t n_faces = faces.size();
+    for (std::size_t k = 0; k < n_faces; ++k) {
+      if (k + 2 * FACES_AHEAD < n_faces) __builtin_prefetch(&*faces[k + 2 * FACES_AHEAD]);
+      if (k + FACES_AHEAD < n_faces) {
+        const Face_handle ahead = faces[k + FACES_AHEAD];
+        const std::size_t t = ahead->time_stamp();
+        if (t < slots.size()) __builtin_prefetch(&slots[t]);
+        for (int i = 0; i < 3; ++i) __builtin_prefetch(&ahead->vertex(i)->point());
+      }
+      const Face_handle g = faces[k];
       forget(g);
       for (int i = 0; i < 3; ++i) {
         if (!g->is_constrained(i)) continue;
@@ -247,14 +263,21 @@ struct DiagnosisState {
           near.push_back(u);
         }
       }
-      std::uint32_t& head = slot(g).located;
-      for (std::uint32_t k = head; k != NONE; k = links[k].next) {
-        again.emplace_back(links[k].bad, g);
-        free_links.push_back(k);
+      std::uint32_t* at = &slot(g).located;
+      for (std::uint32_t l = *at; l != NONE; l = links[l].next) {
+        if (links[l].pass == passes) {
+          *at = l;
+          at = &links[l].next;
+          continue;
+        }
+        again.emplace_back(links[l].bad, g);
+        free_links.push_back(l);
       }
-      head = NONE;
+      *at = NONE;
+      // The corners read here are those of the last pass; the faces at
+      // corners that turned are set right below.
+      if (!cdt.is_infinite(g) && g->is_in_domain()) judge(g);
     }
-    // Corners first: the verdicts below read them.
     std::vector<Vertex_handle> turned;
     for (Vertex_handle v : near) {
       const bool sharp = has_sharp_corner(cdt, v, threshold, scratch);
@@ -262,13 +285,9 @@ struct DiagnosisState {
       set_sharp(v, sharp);
       turned.push_back(v);
     }
-    for (Face_handle f : faces) {
-      if (!cdt.is_infinite(f) && f->is_in_domain()) judge(f);
-    }
     for (Vertex_handle v : turned) {
       auto fc = cdt.incident_faces(v), done = fc;
       do {
-        if (changes.changed(fc)) continue;
         Verdict* v = verdict_of(fc);
         if (v == nullptr) continue;
         const bool sharp = any_sharp(fc);

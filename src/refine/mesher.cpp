@@ -82,7 +82,8 @@ void Mesher::mark_split_clusters(const std::function<bool(Vertex_handle)>& split
 // conflict zone without looking: a point that is an existing vertex, or that
 // lies on or beyond a boundary edge of its zone (a rounded midpoint beyond a
 // sliver), would make a flat or clockwise face.
-bool Mesher::star_is_valid(const Point& p, const Zone& zone) const {
+template <typename AnyZone>
+bool Mesher::star_is_valid(const Point& p, const AnyZone& zone) const {
   if (zone.locate_type == Triangulation::VERTEX || zone.faces.empty() ||
       zone.boundary_edges.empty())
     return false;
@@ -266,11 +267,20 @@ void Mesher::restore_delaunay(Vertex_handle v) {
   }
 }
 
+CGAL::Mesher_level_conflict_status Mesher::edges_test(const Point& p, Face_handle f,
+                                                      const FaceZone& zone) {
+  edges_probe_.parent_face = f;
+  edges_probe_.boundary_edges.clear();
+  for (const Edge& e : zone.boundary_edges)
+    if (e.first->is_constrained(e.second)) edges_probe_.boundary_edges.push_back(e);
+  return faces_level_.test_point_conflict(p, edges_probe_);
+}
+
 // Only a circumcenter that no constrained edge stopped comes here: one that
 // encroaches a constrained edge has had that edge queued instead. Beyond the
 // hull, it would widen the hull, and the faces outside the old hull would
 // have circumcenters farther out still.
-bool Mesher::outside_hull(const Point& p, const Zone& zone) const {
+bool Mesher::outside_hull(const Point& p, const FaceZone& zone) const {
   for (Face_handle f : zone.faces) {
     if (!tr_.is_infinite(f)) continue;
     const int i = f->index(tr_.infinite_vertex());
@@ -281,7 +291,7 @@ bool Mesher::outside_hull(const Point& p, const Zone& zone) const {
   return false;
 }
 
-bool Mesher::encroaches_kept(const Point& p, const Zone& zone) const {
+bool Mesher::encroaches_kept(const Point& p, const FaceZone& zone) const {
   for (const Edge& e : zone.boundary_edges) {
     if (!e.first->is_constrained(e.second)) continue;
     const Vertex_handle a = e.first->vertex(Triangulation::cw(e.second));
@@ -400,12 +410,14 @@ Mesher::Outcome Mesher::try_one_point() {
       return Outcome::DROPPED;
     }
     // One try at the face, as the face level makes it, keeping sight of
-    // whether the face was in conflict with its own refinement point.
+    // whether the face was in conflict with its own refinement point. The
+    // face level and its visitor do nothing after no insertion, nor the
+    // visitor before or after one (their calls would copy the zone).
     faces_level_.before_conflicts(f, p, visitor_);
-    auto zone = faces_level_.conflicts_zone(p, f);
-    const auto result = faces_level_.test_point_conflict(p, zone);
+    FaceZone& zone = face_zone_;
+    collect_face_zone(tr_, p, f, zone, zone_stack_);
+    const auto result = edges_test(p, f, zone);
     if (result != CGAL::NO_CONFLICT) {
-      faces_level_.after_no_insertion(f, p, zone, visitor_);
       if (result == CGAL::CONFLICT_AND_ELEMENT_SHOULD_BE_DROPPED) {
         faces_level_.pop_next_element();
       } else {
@@ -417,7 +429,6 @@ Mesher::Outcome Mesher::try_one_point() {
     // would not split the edge, and points ever closer to it would follow.
     // The face leaves the queue and stays bad, as the diagnosis counts it.
     if (encroaches_kept(p, zone)) {
-      faces_level_.after_no_insertion(f, p, zone, visitor_);
       faces_level_.pop_next_element();
       return Outcome::DROPPED;
     }
@@ -429,14 +440,17 @@ Mesher::Outcome Mesher::try_one_point() {
         std::find(zone.faces.begin(), zone.faces.end(), f) != zone.faces.end();
     const bool refused = !star_is_valid(p, zone) || outside_hull(p, zone);
     if (!in_conflict || refused) {
-      faces_level_.after_no_insertion(f, p, zone, visitor_);
       faces_level_.pop_next_element();
       return in_conflict ? Outcome::REFUSED : Outcome::DROPPED;
     }
-    faces_level_.before_insertion(f, p, zone, visitor_);
-    Vertex_handle v = faces_level_.insert(p, zone);
+    // The face level's insertion (Triangulation_mesher_level_traits_2::insert_impl:
+    // the guard has refused a point on a vertex).
+    faces_level_.leave_zone(zone.faces);
+    Vertex_handle v =
+        tr_.star_hole(p, zone.boundary_edges.begin(), zone.boundary_edges.end(),
+                      zone.faces.begin(), zone.faces.end());
     last_inserted_ = v;
-    faces_level_.after_insertion(v, visitor_);
+    faces_level_.after_insertion_impl(v);
     refused_.clear();
     return Outcome::INSERTED;
   }

@@ -4,6 +4,7 @@
 #include "refine/criteria.h"     // for MeshCriteria, EdgeConforming
 #include "refine/face_bounds.h"  // for FaceBounds
 #include "refine/face_queue.h"   // for QueuedFacesBase
+#include "refine/face_zone.h"    // for FaceZone
 
 #include <CGAL/Mesh_2/Refine_edges_with_clusters.h>
 #include <CGAL/Mesh_2/Refine_edges_visitor.h>
@@ -96,6 +97,9 @@ class Mesher : public Engine {
   const std::vector<Vertex_handle>& split_vertices() const { return split_vertices_; }
   // Called at the end of a run.
   void forget_split_vertices() { split_vertices_.clear(); }
+  // Called at the end of a run, before the run numbers its vertices: a queue
+  // of bad faces that has emptied gives its storage back.
+  void release_empty_queues() { faces_level_.release_if_empty(); }
   // Whether a constrained edge was split at an existing vertex since the
   // domain was last confirmed: the constraints may bound other regions now.
   bool constraints_rerouted() const { return rerouted_; }
@@ -139,14 +143,21 @@ class Mesher : public Engine {
   // Flips the unconstrained edges around v, and those the flips reach, until
   // all are Delaunay.
   void restore_delaunay(Vertex_handle v);
-  // Whether the star of p over the zone would consist of counterclockwise faces.
-  bool star_is_valid(const Point& p, const Zone& zone) const;
+  // Whether the star of p over the zone (an edge's or a face's) would consist
+  // of counterclockwise faces.
+  template <typename AnyZone>
+  bool star_is_valid(const Point& p, const AnyZone& zone) const;
+  // The edge level's test of the refinement point p of the bad face f against
+  // the constrained edges on the boundary of its zone, as CGAL's face level
+  // makes it (Mesher_level::test_point_conflict); encroached edges are queued.
+  CGAL::Mesher_level_conflict_status edges_test(const Point& p, Face_handle f,
+                                                const FaceZone& zone);
   // Whether p lies strictly outside the convex hull, beyond an infinite face
   // of its zone.
-  bool outside_hull(const Point& p, const Zone& zone) const;
+  bool outside_hull(const Point& p, const FaceZone& zone) const;
   // Whether p lies on or inside the diametral circle of a kept constrained
   // edge on the boundary of its zone.
-  bool encroaches_kept(const Point& p, const Zone& zone) const;
+  bool encroaches_kept(const Point& p, const FaceZone& zone) const;
   // Whether the guard refused to split the constrained edge e since the last
   // insertion.
   bool is_refused(const Edge& e) const;
@@ -166,6 +177,13 @@ class Mesher : public Engine {
   // The faces of the zone star_is_valid looks at, kept between insertions so
   // that the guard allocates nothing per insertion.
   mutable std::vector<const void*> zone_faces_;
+  // The zone of the face being refined and the scratch of its walk, kept
+  // between insertions.
+  FaceZone face_zone_;
+  std::vector<std::pair<Face_handle, int>> zone_stack_;
+  // The zone the edge level's test reads: the bad face and the constrained
+  // edges of its zone's boundary (it skips the others), mostly none.
+  Zone edges_probe_;
   bool initialized_ = false;
   bool rerouted_ = false;
   bool inserted_ = false;

@@ -12,6 +12,7 @@
 #include "refine/diagnosis.cpp"
 #include "refine/face_queue.cpp"
 #include "refine/face_bounds.cpp"
+#include "refine/face_zone.cpp"
 #include "refine/mesher.cpp"
 #include "refine/domain_setup.cpp"
 #include "refine/region_setup.cpp"
@@ -21,6 +22,6 @@
 #include "refine/engine_state.cpp"
 #include "refine/small_feature.cpp"
 
-// Half of the explicit instantiation of the triangulation classes, for the
+// One of the explicit instantiations of the triangulation classes, for the
 // reason given in output/unit.cpp.
-#include "mesh/instances_tds.cpp"
+#include "mesh/instances_triangulation.cpp"
