@@ -2,7 +2,7 @@
 #include "output/fem.h"
 
 #include "mesh/errors.h"
-#include "output/shares.h"
+#include "mesh/shares.h"
 
 #include <algorithm>
 #include <array>
