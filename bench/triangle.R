@@ -12,31 +12,10 @@ args <- commandArgs(TRUE)
 areas <- if (length(args) >= 1) as.numeric(strsplit(args[1], ",")[[1]]) else c(0.157, 0.0157)
 rounds <- if (length(args) >= 2) as.integer(args[2]) else 3
 
-private <- file.path("bench", ".rtriangle-lib")
-if (!requireNamespace("RTriangle", lib.loc = private, quietly = TRUE)) {
-  dir.create(private, showWarnings = FALSE)
-  install.packages("RTriangle", lib = private, repos = "https://cloud.r-project.org")
-}
-library(RTriangle, lib.loc = private)
-
 source("bench/baseline.R")
+library(RTriangle, lib.loc = rtriangle_library())
 bin <- baseline_binary()
 
-# The same square with holes as a Triangle PSLG.
-holes_pslg <- function() {
-  square <- function(x0, y0, s) cbind(x0 + c(0, s, s, 0), y0 + c(0, 0, s, s))
-  pts <- square(0, 0, 100)
-  seeds <- NULL
-  for (i in 0:19) {
-    x0 <- 8 + (i %% 5) * 19
-    y0 <- 10 + (i %/% 5) * 22
-    pts <- rbind(pts, square(x0, y0, 6))
-    seeds <- rbind(seeds, c(x0 + 3, y0 + 3))
-  }
-  first <- seq(1, nrow(pts), 4)
-  seg <- do.call(rbind, lapply(first, function(k) cbind(k + 0:3, k + c(1:3, 0))))
-  pslg(P = pts, S = seg, H = seeds)
-}
 pslg_holes <- holes_pslg()
 
 time <- function(expr) system.time(expr)[["elapsed"]]

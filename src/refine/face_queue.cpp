@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +19,8 @@ bool use_cgal_face_queue() {
 namespace {
 
 constexpr std::size_t BLOCK_MAX = 512;  // a block is split when it holds this many
+// Item pools below this many keep their storage as the queue empties.
+constexpr std::size_t SHRINK_MIN = 1024;
 
 // CGAL's face order (Refine_faces_base::Face_compare) on faces whose vertex-0
 // points are given: the points of vertices 0, 1, 2 in turn.
@@ -30,10 +33,19 @@ bool face_before(const Point& a0, Face_handle a, const Point& b0, Face_handle b)
   return a1 == b1 && a->vertex(2)->point() < b->vertex(2)->point();
 }
 
+// Makes room for one more element, growing the storage by a quarter: the
+// queue's storage stays as large as the longest queue of the run, which
+// doubling would leave up to half unused.
+template <typename T>
+void grow_by_quarter(std::vector<T>& v, std::size_t most = SIZE_MAX) {
+  if (v.size() == v.capacity()) v.reserve(std::min(most, v.size() + v.size() / 4 + 16));
+}
+
 // A slot of the pool: a freed one if any, else a new one at the end.
 template <typename T>
 std::uint32_t take(std::vector<T>& pool, std::vector<std::uint32_t>& freed) {
   if (freed.empty()) {
+    grow_by_quarter(pool);
     pool.emplace_back();
     return static_cast<std::uint32_t>(pool.size() - 1);
   }
@@ -46,6 +58,17 @@ std::uint32_t take(std::vector<T>& pool, std::vector<std::uint32_t>& freed) {
 
 std::uint32_t& FaceQueue::item_of(Face_handle f) {
   return stamp_entry(item_by_stamp_, f->time_stamp(), NONE);
+}
+
+std::uint32_t FaceQueue::take_item() {
+  if (free_item_ == NONE) {
+    grow_by_quarter(items_);
+    items_.emplace_back();
+    return static_cast<std::uint32_t>(items_.size() - 1);
+  }
+  const std::uint32_t i = free_item_;
+  free_item_ = items_[i].next;
+  return i;
 }
 
 void FaceQueue::push(Face_handle f, const Quality& q) {
@@ -65,10 +88,11 @@ void FaceQueue::push(Face_handle f, const Quality& q) {
     }
   } else {
     c = insert_cell(key);
+    grow_by_quarter(heap_);
     heap_.push_back(key);
     std::push_heap(heap_.begin(), heap_.end(), std::greater<double>());
   }
-  const std::uint32_t it = take(items_, free_items_);
+  const std::uint32_t it = take_item();
   Item& item = items_[it];
   Cell& cell = cells_[c];
   item.face = f;
@@ -125,9 +149,58 @@ void FaceQueue::remove(std::uint32_t it) {
     }
   }
   item_by_stamp_[item.face->time_stamp()] = NONE;
-  free_items_.push_back(it);
+  item.next = free_item_;
+  free_item_ = it;
   --size_;
   if (heap_.size() > 4096 && heap_.size() > 2 * n_cells_) compact();
+  // A refinement's queue drains through the second half of the run while the
+  // mesh goes on growing: its storage goes back as it empties.
+  if (items_.size() >= SHRINK_MIN && 3 * size_ < 2 * items_.size()) shrink();
+}
+
+void FaceQueue::shrink() {
+  // The freed items are those on the free list; the others are numbered anew
+  // in their old order.
+  std::vector<std::uint32_t> number(items_.size(), 0);
+  for (std::uint32_t i = free_item_; i != NONE; i = items_[i].next) number[i] = NONE;
+  std::vector<Item> kept;
+  kept.reserve(size_ + size_ / 4 + 16);
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (number[i] == NONE) continue;
+    number[i] = static_cast<std::uint32_t>(kept.size());
+    kept.push_back(items_[i]);
+  }
+  const auto renumber = [&number](std::uint32_t& i) {
+    if (i != NONE) i = number[i];
+  };
+  for (Item& item : kept) {
+    renumber(item.prev);
+    renumber(item.next);
+  }
+  for (Cell& c : cells_) {
+    renumber(c.head);
+    renumber(c.tail);
+  }
+  for (std::vector<Slot>& block : blocks_) {
+    for (Slot& slot : block) renumber(slot.item);
+    if (block.empty()) {
+      std::vector<Slot>().swap(block);
+    } else if (2 * block.size() < block.capacity()) {
+      block.shrink_to_fit();
+    }
+  }
+  // By the kept items rather than over the table, which is as long as the
+  // mesh has face slots: a shrink costs what the queue holds.
+  for (std::size_t k = 0; k < kept.size(); ++k)
+    item_by_stamp_[kept[k].face->time_stamp()] = static_cast<std::uint32_t>(k);
+  std::vector<std::uint32_t>().swap(number);
+  items_.swap(kept);
+  free_item_ = NONE;
+  std::size_t cells = 1024;
+  while (8 * n_cells_ > 3 * cells) cells *= 2;
+  if (cells < cells_.size()) rehash(cells);
+  compact();
+  heap_.shrink_to_fit();
 }
 
 void FaceQueue::settle() {
@@ -158,7 +231,7 @@ void FaceQueue::pop() {
 void FaceQueue::clear() {
   item_by_stamp_.clear();
   items_.clear();
-  free_items_.clear();
+  free_item_ = NONE;
   heap_.clear();
   cells_.assign(1024, Cell{0, NONE, NONE});
   n_cells_ = 0;
@@ -203,6 +276,7 @@ void FaceQueue::index(std::uint32_t it) {
   std::vector<Slot>& block = blocks_[order_[j]];
   item.block = order_[j];
   item.pos = static_cast<std::uint32_t>(block.size());
+  grow_by_quarter(block, BLOCK_MAX);
   block.push_back(Slot{item.face->vertex(0)->point(), it});
   // Split at a power of two, so that no block's storage grows beyond it.
   if (block.size() == BLOCK_MAX) split(j);
@@ -267,17 +341,19 @@ std::size_t FaceQueue::find_cell(double key) const {
   }
 }
 
-std::size_t FaceQueue::insert_cell(double key) {
-  if (4 * (n_cells_ + 1) > 3 * cells_.size()) {
-    std::vector<Cell> old(2 * cells_.size(), Cell{0, NONE, NONE});
-    old.swap(cells_);
-    for (const Cell& c : old) {
-      if (c.head == NONE) continue;
-      std::size_t i = home_of(c.key);
-      while (cells_[i].head != NONE) i = (i + 1) & (cells_.size() - 1);
-      cells_[i] = c;
-    }
+void FaceQueue::rehash(std::size_t cells) {
+  std::vector<Cell> old(cells, Cell{0, NONE, NONE});
+  old.swap(cells_);
+  for (const Cell& c : old) {
+    if (c.head == NONE) continue;
+    std::size_t i = home_of(c.key);
+    while (cells_[i].head != NONE) i = (i + 1) & (cells_.size() - 1);
+    cells_[i] = c;
   }
+}
+
+std::size_t FaceQueue::insert_cell(double key) {
+  if (4 * (n_cells_ + 1) > 3 * cells_.size()) rehash(2 * cells_.size());
   std::size_t i = home_of(key);
   while (cells_[i].head != NONE) i = (i + 1) & (cells_.size() - 1);
   // Head and tail are set by the caller, which links the first face.

@@ -78,10 +78,18 @@ class FaceQueue {
   };
 
   std::uint32_t& item_of(Face_handle f);
+  // An item for a new face: the last freed one if any, else a new one.
+  std::uint32_t take_item();
   void remove(std::uint32_t it);
   // Drops heap entries whose quality has no face left; the queue is not empty.
   void settle();
   void compact();
+  // Gives back the storage that a queue shrunk to two thirds of its longest
+  // no longer needs: the items are numbered anew without the freed ones, the
+  // hash table and the heap are rebuilt smaller, and blocks keep no more than
+  // twice what they hold. The order of the faces stays as it is.
+  void shrink();
+  void rehash(std::size_t cells);
   // The queued face that follows f in the face order, NONE if none.
   std::uint32_t follower(Face_handle f) const;
   std::size_t block_at(Face_handle f) const;
@@ -97,7 +105,8 @@ class FaceQueue {
 
   std::vector<std::uint32_t> item_by_stamp_;  // by face time stamp
   std::vector<Item> items_;
-  std::vector<std::uint32_t> free_items_;
+  // The last freed item; each freed item names the one freed before it by `next`.
+  std::uint32_t free_item_ = NONE;
   // Keys of the qualities, the smallest on top; a key may be there more than
   // once, and stays until it comes to the top after its faces have gone.
   std::vector<double> heap_;
@@ -184,6 +193,11 @@ class QueuedFacesBase
   }
   // Bad faces waiting to be refined.
   std::size_t queued() const { return cgal_ ? this->bad_faces.size() : queue_.size(); }
+  // Gives back the storage of a queue that has emptied: it is as large as
+  // the longest queue of the run, and a finished run keeps its engine.
+  void release_if_empty() {
+    if (!cgal_ && queue_.empty()) queue_ = FaceQueue();
+  }
 
  private:
   // Measures f once and queues it if it is bad.

@@ -97,6 +97,9 @@ class Mesher : public Engine {
   const std::vector<Vertex_handle>& split_vertices() const { return split_vertices_; }
   // Called at the end of a run.
   void forget_split_vertices() { split_vertices_.clear(); }
+  // Called at the end of a run, before the run numbers its vertices: a queue
+  // of bad faces that has emptied gives its storage back.
+  void release_empty_queues() { faces_level_.release_if_empty(); }
   // Whether a constrained edge was split at an existing vertex since the
   // domain was last confirmed: the constraints may bound other regions now.
   bool constraints_rerouted() const { return rerouted_; }
