@@ -37,17 +37,16 @@ vora_dual <- function(mesh, domain = NULL, crs = NULL) {
   # their coordinates are one point, since a corner that two triangles share
   # (the circumcenter of a right triangle on its hypotenuse) comes out of
   # different formulas a rounding step apart and would fold the ring.
-  du <- .Call(`_vorabel_vora_dual_cpp`, mesh, d$code, d$rows)
-  v <- vora_vertices(mesh)
-  vert <- du$vertex
-  out <- data.frame(vertex = vert, id = v$id[vert])
-  for (nm in vora_attribute_names(mesh)) out[[nm]] <- v[[nm]][vert]
-  geom <- if (length(vert)) {
-    sfc_of(du$cells, if (du$multi) "MULTIPOLYGON" else "POLYGON",
-           stats::setNames(du$bbox, c("xmin", "ymin", "xmax", "ymax")), crs)
+  # The cells come with the ids and attribute values of their vertices.
+  du <- .Call(`_vorabel_vora_dual_cpp`, mesh, d$code, d$rows, crs)
+  out <- data.frame(vertex = du$vertex, id = du$id)
+  for (nm in names(du$attributes)) out[[nm]] <- du$attributes[[nm]]
+  n <- length(du$vertex)
+  # Row names as sf::st_sf() gives a data frame and a column: 1 to n.
+  cells <- if (n) {
+    sf_frame(out, du$cells, c(NA_integer_, n))
   } else {
-    sf::st_sfc(list(), crs = crs)
+    sf::st_sf(out, geometry = sf::st_sfc(list(), crs = crs))
   }
-  list(cells = sf::st_sf(out, geometry = geom),
-       circumcenters = data.frame(x = du$x, y = du$y))
+  list(cells = cells, circumcenters = data.frame(x = du$x, y = du$y))
 }

@@ -38,19 +38,34 @@ vora_fem <- function(mesh, order = 2, domain = NULL) {
     arg_error("order", "must be a whole number, 1 or more")
   }
   tb <- domain_tables(mesh, domain)
-  fem_matrices(tb$vertices$x, tb$vertices$y, as.matrix(tb$triangles[1:3]), order)
+  tr <- tb$triangles
+  fem_matrices(tb$vertices$x, tb$vertices$y, tr$v0, tr$v1, tr$v2, order)
 }
 
-# The P1 matrices of triangles `tri` (vertex rows, counterclockwise) over the
-# vertices with coordinates vx, vy, assembled natively.
-fem_matrices <- function(vx, vy, tri, order) {
+# The P1 matrices of the triangles with corners v0, v1, v2 (vertex rows,
+# counterclockwise) over the vertices with coordinates vx, vy, assembled
+# natively.
+fem_matrices <- function(vx, vy, v0, v1, v2, order) {
   n <- length(vx)
-  r <- .Call(`_vorabel_vora_fem_cpp`, as.double(vx), as.double(vy), as.integer(tri[, 1]),
-             as.integer(tri[, 2]), as.integer(tri[, 3]), as.integer(order))
-  dgc <- function(p, i, x) methods::new("dgCMatrix", p = p, i = i, x = x, Dim = c(n, n))
-  out <- list(c0 = dgc(seq.int(0L, n), seq_len(n) - 1L, r$va),
-              c1 = dgc(r$c1$p, r$c1$i, r$c1$x),
-              g1 = dgc(r$g1$p, r$g1$i, r$g1$x))
-  for (k in names(r$higher)) out[[k]] <- dgc(r$higher[[k]]$p, r$higher[[k]]$i, r$higher[[k]]$x)
+  r <- .Call(`_vorabel_vora_fem_cpp`, as.double(vx), as.double(vy), as.integer(v0),
+             as.integer(v1), as.integer(v2), as.integer(order))
+  dgc <- function(name, x = r[[paste0(name, "_x")]]) {
+    sparse_columns(n, r[[paste0(name, "_p")]], r[[paste0(name, "_i")]], x)
+  }
+  out <- list(c0 = sparse_columns(n, seq.int(0L, n), seq_len(n) - 1L, r$va),
+              c1 = dgc("c1"), g1 = dgc("c1", r$g1_x))
+  for (k in seq_len(order)[-1]) out[[paste0("g", k)]] <- dgc(paste0("g", k))
   c(out, list(ta = r$ta, va = r$va))
+}
+
+# An n x n dgCMatrix of the slots p, i and x, which the native assembly makes
+# valid (rows increasing in every column): set on an empty matrix, so that
+# Matrix's validity check does not pass over them again.
+sparse_columns <- function(n, p, i, x) {
+  m <- methods::new(dgc_class())
+  m@Dim <- c(n, n)
+  m@p <- p
+  m@i <- i
+  m@x <- x
+  m
 }

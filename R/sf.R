@@ -262,9 +262,22 @@ vora_as_sf <- function(mesh, what = c("triangles", "edges", "vertices"), domain 
   check_mesh(mesh)
   crs <- output_crs(mesh, crs)
   out <- mesh_frame(mesh, what, domain)
-  g <- out$geometry()
-  attr(g, "crs") <- crs  # st_set_crs() would check every feature again
-  sf::st_set_geometry(out$data, g)
+  sf_frame(out$data, out$geometry(crs))
+}
+
+# The sf data frame of `data` and a geometry column, as sf::st_sf() makes it
+# (the attribute columns, then "geometry", aggregation types not known),
+# without copying or checking the geometry again: after a million features
+# each object R allocates may start a collection that traces all of them.
+sf_frame <- function(data, geometry, row_names = .row_names_info(data, 0L)) {
+  cols <- names(data)
+  agr <- rep(NA_integer_, length(cols))
+  attributes(agr) <- list(class = "factor", levels = c("constant", "aggregate", "identity"),
+                          names = cols)
+  out <- c(unclass(data), list(geometry = geometry))
+  attributes(out) <- list(names = c(cols, "geometry"), row.names = row_names,
+                          class = c("sf", "data.frame"), sf_column = "geometry", agr = agr)
+  out
 }
 
 # The CRS of an sf output: the mesh's; another one is refused, since the
@@ -320,7 +333,7 @@ as.data.frame.vora_mesh <- function(x, row.names = NULL, optional = FALSE, ...,
   mesh_frame(x, what, domain)$data
 }
 
-# The columns of one output geometry and a function that builds its sfc in
+# The columns of one output geometry and a function of the CRS that builds its sfc in
 # one pass (one R object per feature would take minutes for millions).
 mesh_frame <- function(mesh, what, domain) {
   check_mesh(mesh)
@@ -331,19 +344,13 @@ mesh_frame <- function(mesh, what, domain) {
   tb <- domain_triangles(mesh, domain)
   v <- tb$vertices
   tr <- tb$triangles
-  build <- function(x, y, feature, filter) {
-    function() {
-      need_package("wk")
-      pts <- wk::xy(x, y)
-      if (is.null(filter)) return(wk::wk_handle(pts, wk::sfc_writer()))
-      # Through WKB: the sfc writer then knows the number of features and
-      # is several times faster than when fed by the filter directly.
-      wkb <- wk::wk_handle(pts, filter(wk::wkb_writer(), feature_id = feature))
-      wk::wk_handle(wkb, wk::sfc_writer())
-    }
-  }
   if (what == "vertices") {
-    return(list(data = v, geometry = build(v$x, v$y, NULL, NULL)))
+    return(list(data = v, geometry = function(crs) {
+      need_package("wk")
+      g <- wk::wk_handle(wk::xy(v$x, v$y), wk::sfc_writer())
+      attr(g, "crs") <- crs  # st_set_crs() would check every feature again
+      g
+    }))
   }
   if (what == "triangles") {
     data <- tb$means
@@ -353,7 +360,7 @@ mesh_frame <- function(mesh, what, domain) {
     data[[own("depth")]] <- tr$depth
     data[[own("depth_distinct")]] <- tr$depth_distinct
     if (!is.null(tr$region)) data[[own("region")]] <- tr$region
-    return(list(data = data, geometry = function() bulk_sfc(v, tr$v0, tr$v1, tr$v2, "POLYGON")))
+    return(list(data = data, geometry = function(crs) bulk_sfc(v, list(tr$v0, tr$v1, tr$v2), crs)))
   }
   a <- c(tr$v0, tr$v1, tr$v2)
   b <- c(tr$v1, tr$v2, tr$v0)
@@ -366,28 +373,15 @@ mesh_frame <- function(mesh, what, domain) {
   s <- tb$segments
   hit <- match(key[keep], edge_key(s$v0, s$v1, nrow(v)))
   data <- data.frame(from = v$id[lo], to = v$id[hi], segment = s$segment[hit])
-  list(data = data, geometry = function() bulk_sfc(v, lo, hi, integer(), "LINESTRING"))
+  list(data = data, geometry = function(crs) bulk_sfc(v, list(lo, hi), crs))
 }
 
-# The sfc of triangles (corner rows a, b, c; `type` "POLYGON") or of edges
-# (`c` empty, "LINESTRING"), each feature made natively at once.
-bulk_sfc <- function(v, a, b, c, type) {
-  g <- .Call(`_vorabel_vora_sf_features_cpp`, as.double(v$x), as.double(v$y), as.integer(a),
-             as.integer(b), as.integer(c))
-  used <- c(a, b, c)
-  bbox <- if (length(used)) {
-    c(xmin = min(v$x[used]), ymin = min(v$y[used]), xmax = max(v$x[used]), ymax = max(v$y[used]))
-  } else {
-    c(xmin = NA_real_, ymin = NA_real_, xmax = NA_real_, ymax = NA_real_)
-  }
-  sfc_of(g, type, bbox)
-}
-
-# An sfc of features of one type with their box (xmin, ymin, xmax, ymax), as
-# sf::st_sfc() makes it, without checking every feature again.
-sfc_of <- function(g, type, bbox, crs = sf::st_crs(NA)) {
-  structure(g, precision = 0, bbox = structure(bbox, class = "bbox"), crs = crs,
-            n_empty = 0L, class = c(paste0("sfc_", type), "sfc"))
+# The sfc of triangles (three vectors of corner rows: POLYGONs) or of edges
+# (two: LINESTRINGs) in `crs`, its features, box and attributes made natively
+# at once.
+bulk_sfc <- function(v, corners, crs) {
+  .Call(`_vorabel_vora_sf_features_cpp`, as.double(v$x), as.double(v$y),
+        lapply(corners, as.integer), crs)
 }
 
 # One number per undirected edge between vertex rows, exact in a double for

@@ -29,12 +29,26 @@ SEXP vora_merge_points_cpp(cpp11::doubles x, cpp11::doubles y, double cutoff) {
 
 namespace {
 
-// A sparse matrix as the list(p, i, x) of a dgCMatrix's slots.
-cpp11::sexp sparse_slots(const SparseColumns& m) {
-  return make_named_list({{"p", integer_column(m.start)},
-                          {"i", integer_column(m.row)},
-                          {"x", double_column(m.value)}});
-}
+// The result arrays as R vectors, kept in the order they were asked for.
+class RArrays : public ResultArrays {
+ public:
+  std::int32_t* integers(const std::string& name, std::size_t length) override {
+    return INTEGER(add(name, INTSXP, length));
+  }
+  double* doubles(const std::string& name, std::size_t length) override {
+    return REAL(add(name, REALSXP, length));
+  }
+  // The arrays as a named list.
+  cpp11::sexp list() const { return make_named_list(arrays_); }
+
+ private:
+  SEXP add(const std::string& name, SEXPTYPE type, std::size_t length) {
+    cpp11::sexp v = cpp11::safe[Rf_allocVector](type, static_cast<R_xlen_t>(length));
+    arrays_.emplace_back(name, v);
+    return v;
+  }
+  std::vector<std::pair<std::string, cpp11::sexp>> arrays_;
+};
 
 // 0-based corners from 1-based rows, checked against the vertex count.
 std::vector<std::int32_t> corners(const cpp11::integers& v, R_xlen_t n) {
@@ -55,17 +69,11 @@ SEXP vora_fem_cpp(cpp11::doubles x, cpp11::doubles y, cpp11::integers v0,
   const std::size_t nt =
       static_cast<std::size_t>(std::min(v0.size(), std::min(v1.size(), v2.size())));
   const auto c0 = corners(v0, n), c1 = corners(v1, n), c2 = corners(v2, n);
-  FemMatrices fem = fem_matrices(REAL(static_cast<SEXP>(x)), REAL(static_cast<SEXP>(y)),
-                                 static_cast<std::size_t>(n), c0.data(), c1.data(),
-                                 c2.data(), nt, order);
-  std::vector<std::pair<std::string, cpp11::sexp>> powers;
-  for (std::size_t k = 0; k < fem.powers.size(); ++k)
-    powers.emplace_back("g" + std::to_string(k + 2), sparse_slots(fem.powers[k]));
-  return make_named_list({{"c1", sparse_slots(fem.mass)},
-                          {"g1", sparse_slots(fem.stiffness)},
-                          {"higher", make_named_list(powers)},
-                          {"va", double_column(fem.lumped)},
-                          {"ta", double_column(fem.area)}});
+  RArrays out;
+  fem_matrices(REAL(static_cast<SEXP>(x)), REAL(static_cast<SEXP>(y)),
+               static_cast<std::size_t>(n), c0.data(), c1.data(), c2.data(), nt, order,
+               out);
+  return out.list();
 }
 
 int vora_refine_sized_cpp(SEXP handle, double min_angle, double max_area, double min_edge,

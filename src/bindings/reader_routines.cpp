@@ -7,6 +7,7 @@
 #include "output/lacking.h"
 #include "output/locate.h"
 #include "output/quality.h"
+#include "output/region_table.h"
 #include "output/sf_geometry.h"
 
 namespace {
@@ -53,6 +54,11 @@ SEXP vora_neighbours_cpp(SEXP handle, int which, cpp11::integers rows, int verti
   return domain_adjacency(domain_index(mesh, which), row_map(rows), vertices != 0);
 }
 
+SEXP vora_region_rows_cpp(SEXP handle, cpp11::integers drop) {
+  return region_rows(resolve_handle(handle), INTEGER(static_cast<SEXP>(drop)),
+                     static_cast<std::size_t>(drop.size()));
+}
+
 SEXP vora_quality_cpp(SEXP handle, int which, cpp11::integers rows) {
   Mesh& mesh = resolve_handle(handle);
   return domain_quality(domain_index(mesh, which), row_map(rows));
@@ -64,14 +70,21 @@ SEXP vora_quality_summary_cpp(SEXP handle, int which, cpp11::integers rows,
   return domain_quality_summary(domain_index(mesh, which), row_map(rows), asked);
 }
 
-SEXP vora_dual_cpp(SEXP handle, int which, cpp11::integers rows) {
+SEXP vora_dual_cpp(SEXP handle, int which, cpp11::integers rows, SEXP crs) {
   Mesh& mesh = resolve_handle(handle);
-  return domain_dual(domain_index(mesh, which), row_map(rows));
+  return domain_dual(mesh, domain_index(mesh, which), row_map(rows), crs);
 }
 
 SEXP vora_lacking_cpp(SEXP handle) { return lacking_values(resolve_handle(handle)); }
 
-SEXP vora_sf_features_cpp(cpp11::doubles x, cpp11::doubles y, cpp11::integers a,
-                          cpp11::integers b, cpp11::integers c) {
-  return sf_features(x, y, a, b, c);
+SEXP vora_sf_features_cpp(cpp11::doubles x, cpp11::doubles y, cpp11::list corners,
+                          SEXP crs) {
+  std::vector<cpp11::integers> ends;
+  for (SEXP c : corners) ends.emplace_back(c);
+  if (ends.size() != 2 && ends.size() != 3)
+    cpp11::stop("two or three corner vectors expected");
+  for (const cpp11::integers& e : ends) {
+    if (e.size() != ends[0].size()) cpp11::stop("corner vectors of different lengths");
+  }
+  return sf_features(x, y, ends, crs);
 }

@@ -21,15 +21,19 @@ SEXP vora_interpolate_cpp(SEXP handle, int which, cpp11::integers rows, cpp11::d
 // The triangle neighbours of the domain, with the vertex adjacency when
 // `vertices` is nonzero.
 SEXP vora_neighbours_cpp(SEXP handle, int which, cpp11::integers rows, int vertices);
+// The row map of the triangles of every face outside the regions `drop`.
+SEXP vora_region_rows_cpp(SEXP handle, cpp11::integers drop);
 // The shape measures of the triangles of the domain, rows as for the
 // neighbours.
 SEXP vora_quality_cpp(SEXP handle, int which, cpp11::integers rows);
 // The quality summary of the domain (see domain_quality_summary()).
 SEXP vora_quality_summary_cpp(SEXP handle, int which, cpp11::integers rows, double asked);
-// The dual cells of the vertices of the domain, rows as for the neighbours.
-SEXP vora_dual_cpp(SEXP handle, int which, cpp11::integers rows);
+// The dual cells of the vertices of the domain in `crs`, rows as for the
+// neighbours.
+SEXP vora_dual_cpp(SEXP handle, int which, cpp11::integers rows, SEXP crs);
 // The vertices lacking attribute values.
 SEXP vora_lacking_cpp(SEXP handle);
-// The sf geometries of triangles (corner rows a, b, c) or edges (c empty).
-SEXP vora_sf_features_cpp(cpp11::doubles x, cpp11::doubles y, cpp11::integers a,
-                          cpp11::integers b, cpp11::integers c);
+// The sfc of triangles (a list of three vectors of corner rows) or edges
+// (two) in `crs`.
+SEXP vora_sf_features_cpp(cpp11::doubles x, cpp11::doubles y, cpp11::list corners,
+                          SEXP crs);

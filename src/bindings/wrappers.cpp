@@ -183,6 +183,13 @@ SEXP _vorabel_vora_neighbours_cpp(SEXP handle, SEXP which, SEXP rows, SEXP verti
   END_CPP11
 }
 
+SEXP _vorabel_vora_region_rows_cpp(SEXP handle, SEXP drop) {
+  BEGIN_CPP11
+  cpp11::integers dv(drop);
+  return vora_region_rows_cpp(handle, dv);
+  END_CPP11
+}
+
 SEXP _vorabel_vora_quality_cpp(SEXP handle, SEXP which, SEXP rows) {
   BEGIN_CPP11
   cpp11::integers rv(rows);
@@ -203,14 +210,12 @@ SEXP _vorabel_vora_interpolate_cpp(SEXP handle, SEXP which, SEXP rows, SEXP x, S
   END_CPP11
 }
 
-SEXP _vorabel_vora_sf_features_cpp(SEXP x, SEXP y, SEXP a, SEXP b, SEXP c) {
+SEXP _vorabel_vora_sf_features_cpp(SEXP x, SEXP y, SEXP corners, SEXP crs) {
   BEGIN_CPP11
-  cpp11::integers cv(c);
-  cpp11::integers bv(b);
-  cpp11::integers av(a);
+  cpp11::list cv(corners);
   cpp11::doubles yv(y);
   cpp11::doubles xv(x);
-  return vora_sf_features_cpp(xv, yv, av, bv, cv);
+  return vora_sf_features_cpp(xv, yv, cv, crs);
   END_CPP11
 }
 
@@ -229,11 +234,11 @@ SEXP _vorabel_vora_lacking_cpp(SEXP handle) {
   END_CPP11
 }
 
-SEXP _vorabel_vora_dual_cpp(SEXP handle, SEXP which, SEXP rows) {
+SEXP _vorabel_vora_dual_cpp(SEXP handle, SEXP which, SEXP rows, SEXP crs) {
   BEGIN_CPP11
   cpp11::integers rv(rows);
   const int w = cpp11::as_cpp<int>(which);
-  return vora_dual_cpp(handle, w, rv);
+  return vora_dual_cpp(handle, w, rv, crs);
   END_CPP11
 }
 

@@ -28,11 +28,12 @@ SEXP _vorabel_vora_edits_cpp(SEXP handle);
 SEXP _vorabel_vora_locate_cpp(SEXP handle, SEXP which, SEXP rows, SEXP x, SEXP y);
 SEXP _vorabel_vora_basis_cpp(SEXP handle, SEXP which, SEXP rows, SEXP x, SEXP y);
 SEXP _vorabel_vora_neighbours_cpp(SEXP handle, SEXP which, SEXP rows, SEXP vertices);
+SEXP _vorabel_vora_region_rows_cpp(SEXP handle, SEXP drop);
 SEXP _vorabel_vora_quality_cpp(SEXP handle, SEXP which, SEXP rows);
 SEXP _vorabel_vora_interpolate_cpp(SEXP handle, SEXP which, SEXP rows, SEXP x, SEXP y,
                                    SEXP values);
-SEXP _vorabel_vora_sf_features_cpp(SEXP x, SEXP y, SEXP a, SEXP b, SEXP c);
+SEXP _vorabel_vora_sf_features_cpp(SEXP x, SEXP y, SEXP corners, SEXP crs);
 SEXP _vorabel_vora_quality_summary_cpp(SEXP handle, SEXP which, SEXP rows, SEXP asked);
 SEXP _vorabel_vora_lacking_cpp(SEXP handle);
-SEXP _vorabel_vora_dual_cpp(SEXP handle, SEXP which, SEXP rows);
+SEXP _vorabel_vora_dual_cpp(SEXP handle, SEXP which, SEXP rows, SEXP crs);
 }

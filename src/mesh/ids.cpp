@@ -3,7 +3,23 @@
 
 #include "mesh/missing.h"  // for NA_DOUBLE
 
+#include <algorithm>
 #include <vector>
+
+namespace {
+
+template <typename T>
+void make_room(std::vector<T>& v, std::size_t size) {
+  if (v.capacity() < size) v.reserve(std::max(size, 2 * v.capacity()));
+}
+
+}  // namespace
+
+void reserve_ids(Mesh& mesh, std::size_t total) {
+  make_room(mesh.vertex_by_id, total);
+  make_room(mesh.origin_by_id, total);
+  for (auto& column : mesh.attr_values) make_room(column, total);
+}
 
 std::int32_t assign_id(Mesh& mesh, Vertex_handle v, std::int32_t origin) {
   mesh.vertex_by_id.push_back(v);
@@ -53,6 +69,7 @@ std::int32_t assign_missing_ids(Mesh& mesh, const Snapshot& snapshot,
   std::size_t missing =
       mesh.cdt.number_of_vertices() - (mesh.vertex_by_id.size() - mesh.removed_ids);
   std::vector<Vertex_handle> found;
+  found.reserve(missing);
   const auto first = mesh.cdt.finite_vertices_begin();
   for (auto v = mesh.cdt.finite_vertices_end(); missing > 0 && v != first;) {
     --v;
@@ -60,8 +77,10 @@ std::int32_t assign_missing_ids(Mesh& mesh, const Snapshot& snapshot,
     found.push_back(v);
     --missing;
   }
+  reserve_ids(mesh, mesh.vertex_by_id.size() + found.size());
   std::int32_t count = 0;
   std::vector<Pending> pending;
+  if (snapshot.valid) pending.reserve(found.size());
   // The vertices' first faces and what they lead to are requested ahead:
   // they lie scattered in memory.
   constexpr std::size_t AHEAD = 8;

@@ -7,6 +7,9 @@
 #include <CGAL/Delaunay_mesh_vertex_base_2.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
+#include <boost/container/flat_set.hpp>
+
+#include "mesh/face_set.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +75,25 @@ using Fb = MeshFaceBase<Fb1>;
 using TDS = CGAL::Triangulation_data_structure_2<Vb, Fb>;
 static_assert(sizeof(TDS::Face) == 64 && alignof(TDS::Face) == 64,
               "a face record fills exactly one cache line");
+
+// CGAL's insertion of a constrained piece (the plus triangulation's
+// insert_subconstraint) collects the faces it crossed in a flat_set of face
+// handles only to ask whether an edge's face is among them. Boost's range
+// constructor instantiates its adaptive merge sort for the handle type: a
+// quarter of the code of the unit that inserts constraints and about a third
+// of its compile time. This set answers the same membership from a sorted
+// vector, so the triangulation changes exactly as with Boost's set; every
+// other flat_set is Boost's own.
+namespace boost {
+namespace container {
+template <>
+class flat_set<TDS::Face_handle> : public HandleSet<TDS::Face_handle> {
+ public:
+  using HandleSet::HandleSet;
+};
+}  // namespace container
+}  // namespace boost
+
 // As in CGAL's own usage: CDT is the constrained Delaunay triangulation,
 // CDT_plus the same with the constraint hierarchy over it.
 using CDT =
@@ -79,9 +101,10 @@ using CDT =
 using CDT_plus = CGAL::Constrained_triangulation_plus_2<CDT>;
 
 // The triangulation classes under the plus triangulation are instantiated
-// once, in mesh/instances_tds.cpp and mesh/instances_constrained.cpp: every
-// other unit only declares them and calls their members, which saves each
-// the compile time of CGAL's insertion, flips and hole retriangulation.
+// once, in mesh/instances_tds.cpp, mesh/instances_triangulation.cpp and
+// mesh/instances_constrained.cpp: every other unit only declares them and
+// calls their members, which saves each the compile time of CGAL's insertion,
+// flips and hole retriangulation.
 extern template class CGAL::Triangulation_data_structure_2<Vb, Fb>;
 extern template class CGAL::Triangulation_2<K, TDS>;
 extern template class CGAL::Constrained_triangulation_2<K, TDS,

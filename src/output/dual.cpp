@@ -2,11 +2,16 @@
 #include "output/dual.h"
 
 #include "output/frame.h"
+#include "output/sf_geometry.h"
+#include "output/shares.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -15,6 +20,11 @@ namespace {
 // they lie anywhere in memory, and requested early their reads overlap
 // instead of waiting for one another.
 constexpr std::size_t CELLS_AHEAD = 8;
+
+// Domains from this many triangles, or cells, are read and assembled by
+// DUAL_THREADS threads.
+constexpr std::size_t DUAL_PARALLEL_CELLS = 100000;
+constexpr std::size_t DUAL_THREADS = 4;
 
 struct XY {
   double x, y;
@@ -125,25 +135,31 @@ Corners domain_corners(const DomainIndex& index, const RowMap& remap) {
   c.triangles.resize(nt);
   const std::size_t nv = static_cast<std::size_t>(index.vertices.count);
   std::vector<std::int32_t> vertex(3 * nt);  // vertex row of entry 3 t + k
-  std::vector<std::int64_t> count(nv + 1, 0);
-  for (std::size_t t = 0; t < nt; ++t) {
-    if (t + CELLS_AHEAD < nt) {
-      const Face_handle g = faces[t + CELLS_AHEAD];
-      for (int k = 0; k < 3; ++k) {
-        __builtin_prefetch(&*g->vertex(k));
-        __builtin_prefetch(&*g->neighbor(k));
+  // Each triangle's record is read from the mesh on its own, in shares on
+  // threads for many: the reads of the mesh (which only reads) wait on
+  // memory, and threads overlap the waits.
+  const std::size_t shares = nt < DUAL_PARALLEL_CELLS ? 1 : DUAL_THREADS;
+  run_in_shares(nt, shares, [&](std::size_t, std::size_t from, std::size_t to) {
+    for (std::size_t t = from; t < to; ++t) {
+      if (t + CELLS_AHEAD < to) {
+        const Face_handle g = faces[t + CELLS_AHEAD];
+        for (int k = 0; k < 3; ++k) {
+          __builtin_prefetch(&*g->vertex(k));
+          __builtin_prefetch(&*g->neighbor(k));
+        }
       }
+      const Face_handle f = faces[t];
+      Triangle& tri = c.triangles[t];
+      for (int k = 0; k < 3; ++k) {
+        tri.corner[k] = f->vertex(k)->point();
+        tri.across[k] = remap(index.row(f->neighbor(k))) > 0;
+        vertex[3 * t + k] = index.vertices(f->vertex(k));
+      }
+      tri.centre = circumcentre(tri.corner[0], tri.corner[1], tri.corner[2]);
     }
-    const Face_handle f = faces[t];
-    Triangle& tri = c.triangles[t];
-    for (int k = 0; k < 3; ++k) {
-      tri.corner[k] = f->vertex(k)->point();
-      tri.across[k] = remap(index.row(f->neighbor(k))) > 0;
-      vertex[3 * t + k] = index.vertices(f->vertex(k));
-      ++count[static_cast<std::size_t>(vertex[3 * t + k])];
-    }
-    tri.centre = circumcentre(tri.corner[0], tri.corner[1], tri.corner[2]);
-  }
+  });
+  std::vector<std::int64_t> count(nv + 1, 0);
+  for (const std::int32_t v : vertex) ++count[static_cast<std::size_t>(v)];
   c.start.assign(nv + 1, 0);
   for (std::size_t v = 1; v <= nv; ++v) c.start[v] = c.start[v - 1] + count[v];
   std::vector<std::int64_t> next(c.start.begin(), c.start.end() - 1);
@@ -169,8 +185,8 @@ struct Cell {
 // Around its vertex the corners follow each other counterclockwise in the
 // direction of their triangle's centroid; a fan starts at a corner with no
 // triangle of the domain across edge ab, and the first such corner by angle
-// starts the cell.
-void assemble_cell(const Corners& c, std::int64_t from, std::int64_t to, Cell& cell) {
+// starts the cell. Returns the number of fans.
+int assemble_cell(const Corners& c, std::int64_t from, std::int64_t to, Cell& cell) {
   cell.points.clear();
   cell.ends.clear();
   cell.around.clear();
@@ -220,11 +236,13 @@ void assemble_cell(const Corners& c, std::int64_t from, std::int64_t to, Cell& c
     raw.clear();
   };
   cell.raw.clear();
+  int fans = 0;
   for (std::size_t j = 0; j < n; ++j) {
     const std::int64_t r = cell.around[(j + shift) % n].second;
     const Triangle& tri = c.triangle(r);
     const int k = Corners::k(r);
     const bool lead = !c.across_ab(r);
+    fans += lead;
     if (j > 0 && lead) close_ring();
     const Point& a = tri.corner[k];
     if (lead) cell.raw.push_back({a.x(), a.y()});
@@ -235,30 +253,97 @@ void assemble_cell(const Corners& c, std::int64_t from, std::int64_t to, Cell& c
     }
   }
   close_ring();
+  return fans;
 }
 
-// The cell as a simple feature of class `cls`: a polygon of its rings, or a
-// multipolygon of one polygon per ring.
-SEXP cell_feature(const Cell& cell, bool multi, SEXP cls, double* box) {
-  const std::size_t rings = cell.ends.size();
-  SEXP out = PROTECT(Rf_allocVector(VECSXP, static_cast<R_xlen_t>(rings)));
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < rings; ++i) {
-    const std::size_t n = cell.ends[i] - from;
+// The rings of a run of cells, assembled without R: the points of every
+// ring in turn, the number of points of each ring and of rings of each cell,
+// and whether some cell has two fans.
+struct CellRings {
+  std::vector<XY> points;
+  std::vector<std::uint32_t> ring_points;
+  std::vector<std::uint32_t> cell_rings;
+  bool two_fans = false;
+};
+
+// The cells of entries from..to of `vertex` (vertex rows from 1).
+void assemble_cells(const Corners& c, const std::vector<std::int32_t>& vertex,
+                    std::size_t from, std::size_t to, CellRings& out) {
+  // Room for every point at once: a cell of k corners has at most one lead
+  // point per fan, four per corner and one closing point per ring.
+  std::size_t corners = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    const std::size_t v = static_cast<std::size_t>(vertex[i]) - 1;
+    corners += static_cast<std::size_t>(c.start[v + 1] - c.start[v]);
+  }
+  out.points.reserve(6 * corners);
+  out.ring_points.reserve(to - from);
+  out.cell_rings.reserve(to - from);
+  Cell cell;
+  for (std::size_t i = from; i < to; ++i) {
+    if (i + CELLS_AHEAD < to) {
+      const std::size_t w = static_cast<std::size_t>(vertex[i + CELLS_AHEAD]) - 1;
+      for (std::int64_t e = c.start[w]; e < c.start[w + 1]; ++e) {
+        const char* at = reinterpret_cast<const char*>(
+            &c.triangle(c.order[static_cast<std::size_t>(e)]));
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + sizeof(Triangle) - 1);
+      }
+    }
+    const std::size_t v = static_cast<std::size_t>(vertex[i]) - 1;
+    out.two_fans = assemble_cell(c, c.start[v], c.start[v + 1], cell) > 1 || out.two_fans;
+    out.points.insert(out.points.end(), cell.points.begin(), cell.points.end());
+    std::size_t first = 0;
+    for (const std::size_t end : cell.ends) {
+      out.ring_points.push_back(static_cast<std::uint32_t>(end - first));
+      first = end;
+    }
+    out.cell_rings.push_back(static_cast<std::uint32_t>(cell.ends.size()));
+  }
+}
+
+// The attributes the cells' objects share (see shared_attributes()): the
+// class of every cell, and the dim of every ring matrix of n points, made on
+// first use and kept in `by_points` (entry n), a protected list long enough
+// for the longest ring.
+struct CellAttributes {
+  SEXP cell;
+  SEXP by_points;
+
+  SEXP ring(std::uint32_t n) const {
+    SEXP dim = VECTOR_ELT(by_points, n);
+    if (dim == R_NilValue) {
+      dim = shared_attributes(R_DimSymbol, matrix_dim(static_cast<int>(n)));
+      SET_VECTOR_ELT(by_points, n, dim);
+    }
+    return dim;
+  }
+};
+
+// The next cell of `rings` (its `rings` rings, their sizes from `sizes`,
+// their points from `points`, both moved past them) as a simple feature: a
+// polygon of its rings, or a multipolygon of one polygon per ring. Raw R
+// API: the caller's guard covers it.
+SEXP cell_feature(std::uint32_t rings, const std::uint32_t*& sizes, const XY*& points,
+                  bool multi, const CellAttributes& shared, double* box) {
+  SEXP out = PROTECT(Rf_allocVector(VECSXP, rings));
+  for (std::uint32_t i = 0; i < rings; ++i) {
+    const std::uint32_t n = *sizes++;
     // Each new object goes into a protected one before the next is made.
     SEXP m;
     if (multi) {
       SEXP part = Rf_allocVector(VECSXP, 1);
-      SET_VECTOR_ELT(out, static_cast<R_xlen_t>(i), part);
-      m = Rf_allocMatrix(REALSXP, static_cast<int>(n), 2);
+      SET_VECTOR_ELT(out, i, part);
+      m = Rf_allocVector(REALSXP, 2 * static_cast<R_xlen_t>(n));
       SET_VECTOR_ELT(part, 0, m);
     } else {
-      m = Rf_allocMatrix(REALSXP, static_cast<int>(n), 2);
-      SET_VECTOR_ELT(out, static_cast<R_xlen_t>(i), m);
+      m = Rf_allocVector(REALSXP, 2 * static_cast<R_xlen_t>(n));
+      SET_VECTOR_ELT(out, i, m);
     }
+    give_shared_attributes(m, shared.ring(n), false);
     double* xy = REAL(m);
-    for (std::size_t j = 0; j < n; ++j) {
-      const XY& p = cell.points[from + j];
+    for (std::uint32_t j = 0; j < n; ++j) {
+      const XY& p = *points++;
       xy[j] = p.x;
       xy[n + j] = p.y;
       box[0] = std::min(box[0], p.x);
@@ -266,79 +351,88 @@ SEXP cell_feature(const Cell& cell, bool multi, SEXP cls, double* box) {
       box[2] = std::max(box[2], p.x);
       box[3] = std::max(box[3], p.y);
     }
-    from = cell.ends[i];
   }
-  Rf_setAttrib(out, R_ClassSymbol, cls);
+  give_shared_attributes(out, shared.cell, true);
   UNPROTECT(1);
   return out;
 }
 
 }  // namespace
 
-cpp11::sexp domain_dual(const DomainIndex& index, const RowMap& remap) {
+cpp11::sexp domain_dual(const Mesh& mesh, const DomainIndex& index, const RowMap& remap,
+                        SEXP crs) {
   const Corners c = domain_corners(index, remap);
   const std::size_t nv = c.start.size() - 1;
-  // Some vertex with two fans makes every cell a multipolygon.
-  bool multi = false;
-  std::size_t used = 0, most = 0;
-  for (std::size_t v = 0; v < nv; ++v) {
-    const std::int64_t from = c.start[v], to = c.start[v + 1];
-    if (from == to) continue;
-    ++used;
-    most = std::max(most, static_cast<std::size_t>(to - from));
-    int fans = 0;
-    for (std::int64_t i = from; i < to; ++i)
-      fans += !c.across_ab(c.order[static_cast<std::size_t>(i)]);
-    multi = multi || fans > 1;
-  }
-  // Room for the largest cell, so that assembling one never allocates while
-  // R objects are made.
-  Cell cell;
-  cell.around.reserve(most);
-  cell.raw.reserve(5 * most + 1);
-  cell.points.reserve(5 * most + most + 1);
-  cell.ends.reserve(most + 1);
   std::vector<std::int32_t> vertex;
-  vertex.reserve(used);
   for (std::size_t v = 0; v < nv; ++v) {
     if (c.start[v] < c.start[v + 1]) vertex.push_back(static_cast<std::int32_t>(v) + 1);
   }
+  // The cells are independent of each other: assembled in shares, on
+  // threads for many, then made R objects in order.
+  const std::size_t used = vertex.size();
+  const std::size_t shares = used < DUAL_PARALLEL_CELLS ? 1 : DUAL_THREADS;
+  std::vector<CellRings> rings(shares);
+  run_in_shares(used, shares, [&](std::size_t s, std::size_t from, std::size_t to) {
+    assemble_cells(c, vertex, from, to, rings[s]);
+  });
+  // Some vertex with two fans makes every cell a multipolygon.
+  bool multi = false;
+  std::uint32_t longest = 0;
+  for (const CellRings& r : rings) {
+    multi = multi || r.two_fans;
+    for (const std::uint32_t n : r.ring_points) longest = std::max(longest, n);
+  }
+  const char* type = multi ? "MULTIPOLYGON" : "POLYGON";
   cpp11::sexp cells = cpp11::safe[Rf_allocVector](VECSXP, static_cast<R_xlen_t>(used));
-  cpp11::sexp cls = cpp11::safe[Rf_allocVector](STRSXP, 3);
-  SET_STRING_ELT(cls, 0, cpp11::safe[Rf_mkChar]("XY"));
-  SET_STRING_ELT(cls, 1, cpp11::safe[Rf_mkChar](multi ? "MULTIPOLYGON" : "POLYGON"));
-  SET_STRING_ELT(cls, 2, cpp11::safe[Rf_mkChar]("sfg"));
-  MARK_NOT_MUTABLE(cls);
+  cpp11::sexp cls = sfg_class(type);
+  cpp11::sexp cell_attributes =
+      cpp11::safe[shared_attributes](R_ClassSymbol, cls, R_NilValue);
+  cpp11::sexp by_points =
+      cpp11::safe[Rf_allocVector](VECSXP, static_cast<R_xlen_t>(longest) + 1);
+  const CellAttributes shared{cell_attributes, by_points};
   const double inf = std::numeric_limits<double>::infinity();
   double box[4] = {inf, inf, -inf, -inf};
-  // One guard for the loop: it calls nothing but R's API, and the cell's
-  // buffers never grow past the room reserved above.
+  // One guard for the loop: it calls nothing but R's API.
   cpp11::unwind_protect([&] {
-    for (std::size_t i = 0; i < used; ++i) {
-      if (i + CELLS_AHEAD < used) {
-        const std::size_t w = static_cast<std::size_t>(vertex[i + CELLS_AHEAD]) - 1;
-        for (std::int64_t e = c.start[w]; e < c.start[w + 1]; ++e) {
-          const char* at = reinterpret_cast<const char*>(
-              &c.triangle(c.order[static_cast<std::size_t>(e)]));
-          __builtin_prefetch(at);
-          __builtin_prefetch(at + sizeof(Triangle) - 1);
-        }
-      }
-      const std::size_t v = static_cast<std::size_t>(vertex[i]) - 1;
-      assemble_cell(c, c.start[v], c.start[v + 1], cell);
-      SET_VECTOR_ELT(cells, static_cast<R_xlen_t>(i),
-                     cell_feature(cell, multi, cls, box));
+    R_xlen_t i = 0;
+    for (const CellRings& r : rings) {
+      const std::uint32_t* sizes = r.ring_points.data();
+      const XY* points = r.points.data();
+      for (const std::uint32_t n : r.cell_rings)
+        SET_VECTOR_ELT(cells, i++, cell_feature(n, sizes, points, multi, shared, box));
     }
   });
+  if (used == 0) std::fill(box, box + 4, NA_REAL);
+  set_sfc_attributes(cells, type, box, crs);
+  // The id and attribute values of the cells' vertices: the row of id k is
+  // of_id[k].
+  const std::vector<std::int32_t>& of_id = index.vertices.of_id;
+  std::vector<std::int32_t> id_of_row(nv + 1, 0);
+  for (std::size_t k = 1; k < of_id.size(); ++k) {
+    if (of_id[k] > 0)
+      id_of_row[static_cast<std::size_t>(of_id[k])] = static_cast<std::int32_t>(k);
+  }
+  std::vector<std::int32_t> ids(used);
+  for (std::size_t i = 0; i < used; ++i)
+    ids[i] = id_of_row[static_cast<std::size_t>(vertex[i])];
+  std::vector<std::pair<std::string, cpp11::sexp>> values;
+  for (std::size_t a = 0; a < mesh.attr_names.size(); ++a) {
+    std::vector<double> column(used);
+    for (std::size_t i = 0; i < used; ++i)
+      column[i] = mesh.attr_values[a][static_cast<std::size_t>(ids[i]) - 1];
+    values.emplace_back(mesh.attr_names[a], double_column(column));
+  }
   std::vector<double> cx, cy;
+  cx.reserve(c.triangles.size());
+  cy.reserve(c.triangles.size());
   for (const Triangle& t : c.triangles) {
     cx.push_back(t.centre.x);
     cy.push_back(t.centre.y);
   }
   return make_named_list({{"cells", cells},
                           {"vertex", integer_column(vertex)},
-                          {"multi", cpp11::safe[Rf_ScalarLogical](multi)},
-                          {"bbox", double_column({box[0], box[1], box[2], box[3]})},
+                          {"id", integer_column(ids)},
+                          {"attributes", make_named_list(values)},
                           {"x", double_column(cx)},
                           {"y", double_column(cy)}});
 }

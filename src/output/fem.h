@@ -1,49 +1,32 @@
 // Finite-element matrices of linear triangle elements, in compressed columns.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <vector>
+#include <cstddef>  // for std::size_t
+#include <cstdint>  // for std::int32_t
+#include <string>
 
-// A square sparse matrix by compressed columns: the rows of column j are
-// row[start[j]] .. row[start[j+1]-1], increasing, with their values.
-struct SparseColumns {
-  std::vector<std::int32_t> start;  // n + 1 entries
-  std::vector<std::int32_t> row;    // 0-based
-  std::vector<double> value;
+// The arrays the matrices are written to, owned by the caller: each request
+// names the array and its length and gets a new array of that length, which
+// the caller keeps. Requests come from the calling thread only, between the
+// steps that fill earlier arrays.
+class ResultArrays {
+ public:
+  virtual ~ResultArrays() = default;
+  virtual std::int32_t* integers(const std::string& name, std::size_t length) = 0;
+  virtual double* doubles(const std::string& name, std::size_t length) = 0;
 };
 
-// The consistent mass matrix and the stiffness matrix, which share a pattern.
-struct P1Matrices {
-  SparseColumns mass;             // integrals of products of basis functions
-  std::vector<double> stiffness;  // the values of the stiffness matrix, mass's pattern
-  std::vector<double> area;       // per triangle, signed (positive counterclockwise)
-};
-
-// Assembles the P1 matrices over n vertices at (x, y) of the nt triangles with
-// 0-based corners (v0, v1, v2). Every corner must be below n.
-P1Matrices assemble_p1(const double* x, const double* y, std::size_t n,
-                       const std::int32_t* v0, const std::int32_t* v1,
-                       const std::int32_t* v2, std::size_t nt);
-
-// The product a * diag(d) * b of two n x n sparse matrices.
-SparseColumns scaled_product(const SparseColumns& a, const std::vector<double>& d,
-                             const SparseColumns& b);
-
-// The finite-element matrices of a mesh: mass, stiffness, the lumped mass and
-// the powers g_k = g1 diag(1 / lumped) g_(k-1) for k = 2..order.
-struct FemMatrices {
-  SparseColumns mass;
-  SparseColumns stiffness;
-  std::vector<SparseColumns> powers;  // g2, g3, ...
-  std::vector<double> lumped;         // row sums of the mass matrix
-  std::vector<double> area;           // per triangle, signed
-};
-
-// The matrices over n vertices at (x, y) of the nt triangles with 0-based
-// corners (v0, v1, v2), in the given numbering. The work is done in a
-// numbering of the vertices along the plane, which keeps neighbours close in
-// memory, and brought back at the end.
-FemMatrices fem_matrices(const double* x, const double* y, std::size_t n,
-                         const std::int32_t* v0, const std::int32_t* v1,
-                         const std::int32_t* v2, std::size_t nt, int order);
+// The finite-element matrices over n vertices at (x, y) of the nt triangles
+// with 0-based corners (v0, v1, v2), each corner below n, in the given
+// numbering, as arrays of `out`. A matrix "m" is in compressed columns:
+// "m_p" (n + 1 column starts), "m_i" (0-based rows, increasing in every
+// column) and "m_x" (values). Written: "c1" the consistent mass matrix; "g1_x"
+// the stiffness matrix's values on c1's pattern; "g2" .. "g<order>", the
+// powers g_k = g1 diag(1 / lumped) g_(k-1) (a lumped mass of 0 counts as an
+// infinite one); "va" the lumped mass (c1's row sums); "ta" the signed
+// triangle areas (positive counterclockwise). The work is done in a numbering
+// of the vertices along the plane, which keeps neighbours close in memory;
+// every column is brought back to the given numbering as it is made.
+void fem_matrices(const double* x, const double* y, std::size_t n, const std::int32_t* v0,
+                  const std::int32_t* v1, const std::int32_t* v2, std::size_t nt,
+                  int order, ResultArrays& out);

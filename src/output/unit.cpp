@@ -20,8 +20,9 @@
 // headers in a unit of their own.
 #include "bindings/reader_routines.cpp"
 
-// Half of the explicit instantiation of the triangulation classes (the other
-// half is in refine/unit.cpp): the instantiations share the units of the
-// other folders, so that the three units take about as long to compile and
-// no unit parses CGAL's headers only for them.
+// The explicit instantiations of the triangulation classes but the plain
+// triangulation's (that one is in refine/unit.cpp): the instantiations share
+// the units of the other folders, so that the three units take about as
+// long to compile and no unit parses CGAL's headers only for them.
+#include "mesh/instances_tds.cpp"
 #include "mesh/instances_constrained.cpp"

@@ -152,6 +152,7 @@ std::int32_t run_engine(Mesh& mesh, std::int32_t budget, Snapshot& snapshot,
     last = static_cast<std::int64_t>(mesh.cdt.number_of_vertices());
   }
   Mesher& engine = engine_of(mesh);
+  engine.release_empty_queues();
   const std::size_t first_new = mesh.vertex_by_id.size();
   const std::int32_t inserted = assign_missing_ids(mesh, snapshot, ORIGIN_STEINER);
   // The diagnosis and the carried snapshot both go by what the run changed.

@@ -22,6 +22,6 @@
 #include "refine/engine_state.cpp"
 #include "refine/small_feature.cpp"
 
-// Half of the explicit instantiation of the triangulation classes, for the
+// One of the explicit instantiations of the triangulation classes, for the
 // reason given in output/unit.cpp.
-#include "mesh/instances_tds.cpp"
+#include "mesh/instances_triangulation.cpp"

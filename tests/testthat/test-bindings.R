@@ -17,7 +17,7 @@ test_that("the routine table registers the twelve routines first, by symbol only
 test_that("the readers' own routines are registered after the twelve", {
   routines <- getDLLRegisteredRoutines("vorabel")$.Call
   readers <- c(edits = 1, locate = 5, basis = 5, neighbours = 4, interpolate = 6,
-               sf_features = 5)
+               sf_features = 4, dual = 4)
   at <- match(paste0("_vorabel_vora_", names(readers), "_cpp"), names(routines))
   expect_true(all(at > 12))
   expect_identical(unname(vapply(routines[at], function(r) r$numParameters, 0)), unname(readers))

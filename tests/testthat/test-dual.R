@@ -17,6 +17,10 @@ dual_cases <- function() {
   vora_add_points(pinch, c(0, 2), c(2, 0))
   scatter <- vora_mesh()
   vora_add_points(scatter, runif(60), runif(60))
+  # Removed vertices leave ids that are not rows; two attributes.
+  removed <- vora_mesh(c("z", "w"))
+  vora_add_points(removed, runif(80), runif(80), data.frame(z = runif(80), w = c(NA, 1:79)))
+  vora_remove_points(removed, c(3, 17, 40))
   # Triangles with exact right angles on the boundary: the circumcenter on
   # the hypotenuse came out of two formulas a rounding step apart and folded
   # the cell of the boundary vertex.
@@ -34,6 +38,7 @@ dual_cases <- function() {
        list(name = "holed", mesh = holed, domain = "evenodd"),
        list(name = "pinch", mesh = pinch, domain = "evenodd"),
        list(name = "scatter", mesh = scatter, domain = "all"),
+       list(name = "removed", mesh = removed, domain = "all"),
        list(name = "right angles", mesh = right, domain = "nonzero"),
        # Corners computed 1e12 from the origin lie on a grid of 1.2e-4.
        list(name = "far from the origin", mesh = far, domain = "evenodd", tolerance = 1e-5),

@@ -197,17 +197,64 @@ test_that("sf geometries built in bulk equal those built feature by feature", {
     k <- c(tr$v0[i], tr$v1[i], tr$v2[i], tr$v0[i])
     sf::st_polygon(list(cbind(v$x[k], v$y[k])))
   }
-  expect_identical(sf::st_geometry(vora_as_sf(m)), sf::st_sfc(lapply(seq_len(nrow(tr)), ring)))
   e <- as.data.frame(m, what = "edges")
   line <- function(i) {
     k <- match(c(e$from[i], e$to[i]), v$id)
     sf::st_linestring(cbind(v$x[k], v$y[k]))
   }
-  expect_identical(sf::st_geometry(vora_as_sf(m, "edges")),
-                   sf::st_sfc(lapply(seq_len(nrow(e)), line)))
+  point <- function(i) sf::st_point(c(v$x[i], v$y[i]))
+  # The whole sf data frame, as sf's own constructors make it, in a CRS.
+  crs <- sf::st_crs(32119)
+  made <- list(triangles = lapply(seq_len(nrow(tr)), ring), edges = lapply(seq_len(nrow(e)), line),
+               vertices = lapply(seq_len(nrow(v)), point))
+  for (what in names(made)) {
+    expect_identical(vora_as_sf(m, what, crs = crs),
+                     sf::st_set_geometry(as.data.frame(m, what = what),
+                                         sf::st_sfc(made[[what]], crs = crs)), info = what)
+  }
   empty <- vora_mesh()
   expect_s3_class(sf::st_geometry(vora_as_sf(empty)), "sfc_POLYGON")
   expect_s3_class(sf::st_geometry(vora_as_sf(empty, "edges")), "sfc_LINESTRING")
+})
+
+test_that("a change to one bulk-built feature reaches no other", {
+  skip_if_not_installed("sf")
+  ns <- asNamespace("vorabel")
+  m <- vora_mesh()
+  vora_add_polygon(m, c(0, 4, 4, 0), c(0, 0, 3, 3))
+  vora_add_polygon(m, c(1, 2, 2, 1), c(1, 1, 2, 2))
+  vora_refine(m, max_area = 0.5)
+  # The cells of two squares meeting at a corner are multipolygons.
+  pinch <- vora_mesh()
+  vora_add_polygon(pinch, c(0, 1, 1, 0), c(0, 0, 1, 1))
+  vora_add_polygon(pinch, c(1, 2, 2, 1), c(1, 1, 2, 2))
+  v <- vora_vertices(m)
+  tr <- vora_triangles(m, "all")
+  crs <- sf::st_crs(NA)
+  features <- function(corners) {
+    .Call(ns$`_vorabel_vora_sf_features_cpp`, v$x, v$y, corners, crs)
+  }
+  cells <- function(mesh, code) .Call(ns$`_vorabel_vora_dual_cpp`, mesh, code, integer(), crs)$cells
+  sets <- list(polygons = function() features(list(tr$v0, tr$v1, tr$v2)),
+               lines = function() features(list(tr$v0, tr$v1)),
+               cells = function() cells(m, 0L),
+               multipolygons = function() cells(pinch, 2L))
+  for (name in names(sets)) {
+    fresh <- sets[[name]]()
+    # Straight from the routine, each feature is held by the list alone: R
+    # changes a feature in place where it may.
+    g <- sets[[name]]()
+    oldClass(g) <- NULL
+    attr(g[[1]], "note") <- 1
+    class(g[[2]]) <- "changed"
+    switch(name, lines = dim(g[[3]]) <- c(1L, 4L), multipolygons = dim(g[[3]][[1]][[1]]) <- NULL,
+           dim(g[[3]][[1]]) <- NULL)
+    if (name == "lines") g[[4]][1, 1] <- -1 else g[[4]][[1]][1] <- -1
+    expect_identical(g[-(1:4)], unclass(fresh)[-(1:4)], info = name)
+    expect_identical(attr(g[[1]], "note"), 1, info = name)
+    expect_identical(class(g[[2]]), "changed", info = name)
+    expect_false(identical(g[[4]], fresh[[4]]), info = name)
+  }
 })
 
 test_that("native region probes are the incentres the R measures pick, in every frame", {
