@@ -59,8 +59,10 @@ face_regions <- function(mesh, x = double(), y = double(), probes = FALSE) {
   .Call(`_vorabel_vora_face_regions_cpp`, mesh, as.double(x), as.double(y), as.integer(probes))
 }
 
-# Which rows of the "all" triangles a reader keeps for `domain`, and the
-# feature of each row when the mesh has sf polygons (NULL otherwise); kept
+# Which rows of the "all" triangles a reader keeps for `domain`, as their
+# renumbering `rows` (see row_renumbering()) and for the domain words of the
+# tables routine as `keep`, and the features of the triangles when the mesh
+# has sf polygons (see triangle_features(); NULL otherwise); kept
 # for the mesh's current state. The "holes" and "features" domains are told
 # from the regions between constraints alone, without the tables.
 domain_rows <- function(mesh, domain) {
@@ -69,35 +71,46 @@ domain_rows <- function(mesh, domain) {
 
 select_rows <- function(mesh, domain) {
   feat <- if (has_features(mesh)) triangle_features(mesh) else NULL
-  tb <- if (domain %in% names(domain_codes)) raw_tables(mesh)
+  if (domain %in% c("features", "holes")) {
+    # Whole regions between constraints are dropped, natively by number.
+    drop <- if (domain == "features") feat$dropped else {
+      h <- attr(mesh, "vora_holes", exact = TRUE)
+      reg <- face_regions(mesh, h$x, h$y)
+      c(0L, reg$seed, if (isTRUE(h$features) && !is.null(feat)) feat$dropped)
+    }
+    rows <- .Call(`_vorabel_vora_region_rows_cpp`, mesh, as.integer(drop))
+    return(list(features = feat, rows = rows))
+  }
+  tb <- raw_tables(mesh)
   tr <- tb$triangles
   keep <- switch(domain,
     all = rep(TRUE, nrow(tr)),
     nonzero = if (nrow(tb$segments)) tr$depth != 0 else rep(TRUE, nrow(tr)),
-    evenodd = if (nrow(tb$segments)) tr$depth %% 2L == 1L else rep(TRUE, nrow(tr)),
-    features = !is.na(feat$first),
-    holes = {
-      h <- attr(mesh, "vora_holes", exact = TRUE)
-      reg <- face_regions(mesh, h$x, h$y)
-      out <- reg$face > 0 & !reg$face %in% reg$seed
-      if (isTRUE(h$features) && !is.null(feat)) out <- out & !is.na(feat$first)
-      out
-    })
-  list(keep = keep, features = feat)
+    evenodd = if (nrow(tb$segments)) tr$depth %% 2L == 1L else rep(TRUE, nrow(tr)))
+  list(keep = keep, features = feat, rows = row_renumbering(keep))
 }
+
+# Which of the n rows a row map (see row_renumbering()) keeps.
+kept_of <- function(rows, n) if (length(rows)) !is.na(rows) else rep(TRUE, n)
 
 # The sf polygon features that hold each triangle of the "all" tables. All
 # triangles of one region between constraints share their features, since
 # every ring is made of constrained edges: one test per region, of the
 # incentre of its triangle with the largest inscribed circle, a point far
 # from every edge of the region as rounding goes, against the input rings
-# with GEOS's robust predicates. `first`: the first feature by row, NA
-# outside all of them; `all`: every one, in row order.
+# with GEOS's robust predicates. Per region of `probe_region`: `first`, the
+# first feature by row (NA outside all of them) and `sets`, every one in row
+# order; `region`, the region of every triangle (see feature_first());
+# `dropped`, the regions outside all features; `outside`, those of them
+# other than the one the outside reaches.
 triangle_features <- function(mesh) {
   reg <- attr(mesh, "vora_regions", exact = TRUE)
   fr <- face_regions(mesh, probes = TRUE)
   comp <- fr$face
-  if (!length(comp)) return(list(first = integer(), all = list(), region = comp))
+  if (!length(comp)) {
+    return(list(first = integer(), sets = list(), probe_region = integer(), region = comp,
+                dropped = integer(), outside = integer()))
+  }
   # The probes of region_probes(), found natively.
   probe <- fr$probe
   probe$points <- probe_points(probe$x, probe$y)
@@ -105,10 +118,27 @@ triangle_features <- function(mesh) {
   sets <- lapply(hits, function(h) sort(reg$row[h]))
   sets[probe$region == 0L] <- list(integer())
   first <- vapply(sets, function(h) if (length(h)) h[1] else NA_integer_, integer(1))
-  at <- match(comp, probe$region)
-  list(first = first[at], all = sets[at], region = comp,
+  list(first = first, sets = sets, probe_region = probe$region, region = comp,
+       dropped = probe$region[is.na(first)],
        outside = probe$region[probe$region > 0L & is.na(first)])
 }
+
+# The probe of each triangle's region (see triangle_features()). The regions
+# are numbered on from the first probe's, so that it is found by subtraction.
+probe_of <- function(f) {
+  r0 <- f$probe_region[1]
+  if (identical(f$probe_region, seq.int(r0, length.out = length(f$probe_region)))) {
+    f$region - (r0 - 1L)
+  } else {
+    match(f$region, f$probe_region)
+  }
+}
+
+# The first feature of every triangle of the "all" tables, NA outside all,
+# and the list of every one's features: made only when asked, a list of a
+# vector per triangle being slow to make and to keep.
+feature_first <- function(f) f$first[probe_of(f)]
+feature_sets <- function(f) f$sets[probe_of(f)]
 
 # One probe point per region between constraints: the incentre of the
 # region's triangle with the largest inscribed circle (`rank` 1), or of the

@@ -62,7 +62,7 @@ fem_matrices <- function(vx, vy, v0, v1, v2, order) {
 # valid (rows increasing in every column): set on an empty matrix, so that
 # Matrix's validity check does not pass over them again.
 sparse_columns <- function(n, p, i, x) {
-  m <- methods::new("dgCMatrix")
+  m <- methods::new(dgc_class())
   m@Dim <- c(n, n)
   m@p <- p
   m@i <- i

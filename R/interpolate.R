@@ -92,10 +92,19 @@ vora_basis <- function(mesh, x, y = NULL, domain = NULL) {
 # A dgCMatrix of n rows from its compressed columns, made as it is: no
 # triplets sorted again.
 column_matrix <- function(cols, n) {
-  # The class is Matrix's, found in its namespace (which this loads).
-  cls <- methods::getClass("dgCMatrix", where = environment(Matrix::Matrix))
-  methods::new(cls, i = cols$i, p = cols$p, x = cols$x, Dim = c(as.integer(n), length(cols$p) - 1L))
+  dgc_matrix(cols$p, cols$i, cols$x, c(as.integer(n), length(cols$p) - 1L))
 }
+
+# A dgCMatrix of dimensions `dim` from its column starts p, row indices i and
+# values x.
+dgc_matrix <- function(p, i, x, dim) {
+  methods::new(dgc_class(), i = i, p = p, x = x, Dim = dim)
+}
+
+# Matrix's class dgCMatrix, found in its namespace, which this loads: the
+# package loads Matrix (about 150 MB) only once it makes such a matrix, not
+# with the package itself.
+dgc_class <- function() methods::getClass("dgCMatrix", where = environment(Matrix::Matrix))
 
 #' @rdname vora_interpolate
 #' @export

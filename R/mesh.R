@@ -178,13 +178,20 @@ vora_add_points <- function(mesh, x, y = NULL, attributes = NULL) {
   invisible(add_prepared_points(mesh, p))
 }
 
+# Whether every value of the double vectors is finite (no NA, NaN or Inf),
+# read in place: their least and greatest values show any that is not,
+# where is.finite(c(x, y)) would copy large inputs twice.
+all_finite <- function(...) {
+  sum(lengths(list(...))) == 0 || is.finite(min(...)) && is.finite(max(...))
+}
+
 # Coordinates and attribute matrix of a batch of points, checked in full so
 # that a refused batch adds nothing.
 prepare_points <- function(mesh, x, y, attributes) {
   check_mesh(mesh)
   names <- vora_attribute_names(mesh)
   xy <- point_coords(x, y, names)
-  if (!all(is.finite(c(xy$x, xy$y)))) {
+  if (!all_finite(xy$x, xy$y)) {
     arg_error(if (is.null(y)) "x" else "x` and `y", "must be finite numbers (no NA, NaN or Inf)")
   }
   n <- length(xy$x)

@@ -102,12 +102,13 @@ domain_view <- function(mesh, domain) {
       tb <- raw_tables(mesh)
       d <- domain_rows(mesh, domain)
       if (!is.null(d$features)) {
-        tb$triangles$region <- d$features$first
-        tb$triangles$regions <- d$features$all
+        tb$triangles$region <- feature_first(d$features)
+        tb$triangles$regions <- feature_sets(d$features)
       }
       if (attrs) tb$triangles$region_attribute <- region_attributes(mesh)
-      tb$triangles <- kept_rows(tb$triangles, d$keep)
-      list(tables = tb, code = 0L, rows = row_renumbering(d$keep))
+      keep <- if (is.null(d$keep)) kept_of(d$rows, nrow(tb$triangles)) else d$keep
+      tb$triangles <- kept_rows(tb$triangles, keep)
+      list(tables = tb, code = 0L, rows = d$rows)
     }
   })
 }
@@ -132,7 +133,7 @@ domain_numbering <- function(mesh, domain) {
     return(list(code = domain_codes[[domain]], rows = integer()))
   }
   if (domain %in% c("holes", "features")) {
-    return(list(code = 0L, rows = row_renumbering(domain_rows(mesh, domain)$keep)))
+    return(list(code = 0L, rows = domain_rows(mesh, domain)$rows))
   }
   v <- domain_view(mesh, domain)
   list(code = v$code, rows = v$rows)

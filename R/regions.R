@@ -29,7 +29,7 @@ region_bounds <- function(mesh, region_max_area) {
   f <- triangle_features(mesh)
   ids <- unique(f$region[f$region > 0L])
   per <- vapply(ids, function(r) {
-    h <- f$all[[match(r, f$region)]]
+    h <- f$sets[[match(r, f$probe_region)]]
     b <- bound[h]
     if (all(is.na(b))) NA_real_ else min(b, na.rm = TRUE)
   }, 0)

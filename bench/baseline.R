@@ -33,3 +33,14 @@ baseline_binary <- function(build = c("r", "package")) {
   }
   bin
 }
+
+# The private library that holds RTriangle (Triangle 1.6), installed from CRAN
+# on first use: the benchmarks time it and measure it, nothing else uses it.
+rtriangle_library <- function() {
+  private <- file.path("bench", ".rtriangle-lib")
+  if (!requireNamespace("RTriangle", lib.loc = private, quietly = TRUE)) {
+    dir.create(private, showWarnings = FALSE)
+    install.packages("RTriangle", lib = private, repos = "https://cloud.r-project.org")
+  }
+  private
+}

@@ -9,9 +9,19 @@
 # (by default the last one before the change); it is built into a private
 # library first. Each version runs in its own process; "cold" is the first
 # call after an edit, "warm" the same call again.
+#
+#   Rscript bench/readers.R --child LIB [--first-reads]
+#
+# runs the rows with the build in library LIB only and prints them (call,
+# mesh, cold, warm); with --first-reads only those of the whole NC mesh and
+# the uniform mesh of 2e6 triangles (print, summary, tables, quality,
+# neighbours), for pairing two builds in turn under farm-bench:
+#   farm-bench -n 3 -- sh -c 'exec Rscript bench/readers.R --child NEW --first-reads >>new.txt' \
+#     --vs "sh -c 'exec Rscript bench/readers.R --child OLD --first-reads >>old.txt'"
 args <- commandArgs(TRUE)
 
 if (length(args) >= 2 && args[1] == "--child") {
+  first_reads <- identical(args[3], "--first-reads")
   suppressPackageStartupMessages(library(vorabel, lib.loc = args[2]))
   # Loaded before any call is timed: the first dgCMatrix or sf output would
   # otherwise pay for loading the package.
@@ -36,7 +46,7 @@ if (length(args) >= 2 && args[1] == "--child") {
                                      quiet = TRUE), 32119)
   nc_mesh <- function(area) {
     m <- vora_mesh("BIR74")
-    invisible(vora_add_sf(m, nc))
+    invisible(suppressMessages(vora_add_sf(m, nc)))
     vora_refine(m, max_area = area, progress = FALSE)
     m
   }
@@ -58,6 +68,16 @@ if (length(args) >= 2 && args[1] == "--child") {
     both("vora_tables", lab, m, function() vora_tables(m))
     both("vora_quality", lab, m, function() vora_quality(m))
     both("vora_neighbours", lab, m, function() vora_neighbours(m))
+  }
+  if (first_reads) {
+    m <- nc_mesh(1e5)
+    whole_mesh_rows(m, paste("nc", faces(m)))
+    rm(m)
+    gc()
+    m <- uniform_mesh(1e6)
+    whole_mesh_rows(m, paste("uniform", faces(m)))
+    cat(sprintf("load\t%s\n", paste(readLines("/proc/loadavg"), collapse = "")))
+    quit(save = "no")
   }
   source("bench/holes.R")
   h <- holes_mesh()

@@ -47,6 +47,7 @@ const R_CallMethodDef call_methods[] = {
     {"_vorabel_vora_locate_cpp", routine(&_vorabel_vora_locate_cpp), 5},
     {"_vorabel_vora_basis_cpp", routine(&_vorabel_vora_basis_cpp), 5},
     {"_vorabel_vora_neighbours_cpp", routine(&_vorabel_vora_neighbours_cpp), 4},
+    {"_vorabel_vora_region_rows_cpp", routine(&_vorabel_vora_region_rows_cpp), 2},
     // Saving and copying meshes.
     {"_vorabel_vora_save_cpp", routine(&_vorabel_vora_save_cpp), 2},
     {"_vorabel_vora_load_cpp", routine(&_vorabel_vora_load_cpp), 2},

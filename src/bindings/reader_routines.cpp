@@ -7,6 +7,7 @@
 #include "output/lacking.h"
 #include "output/locate.h"
 #include "output/quality.h"
+#include "output/region_table.h"
 #include "output/sf_geometry.h"
 
 namespace {
@@ -51,6 +52,11 @@ SEXP vora_interpolate_cpp(SEXP handle, int which, cpp11::integers rows, cpp11::d
 SEXP vora_neighbours_cpp(SEXP handle, int which, cpp11::integers rows, int vertices) {
   Mesh& mesh = resolve_handle(handle);
   return domain_adjacency(domain_index(mesh, which), row_map(rows), vertices != 0);
+}
+
+SEXP vora_region_rows_cpp(SEXP handle, cpp11::integers drop) {
+  return region_rows(resolve_handle(handle), INTEGER(static_cast<SEXP>(drop)),
+                     static_cast<std::size_t>(drop.size()));
 }
 
 SEXP vora_quality_cpp(SEXP handle, int which, cpp11::integers rows) {

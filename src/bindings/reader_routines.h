@@ -21,6 +21,8 @@ SEXP vora_interpolate_cpp(SEXP handle, int which, cpp11::integers rows, cpp11::d
 // The triangle neighbours of the domain, with the vertex adjacency when
 // `vertices` is nonzero.
 SEXP vora_neighbours_cpp(SEXP handle, int which, cpp11::integers rows, int vertices);
+// The row map of the triangles of every face outside the regions `drop`.
+SEXP vora_region_rows_cpp(SEXP handle, cpp11::integers drop);
 // The shape measures of the triangles of the domain, rows as for the
 // neighbours.
 SEXP vora_quality_cpp(SEXP handle, int which, cpp11::integers rows);

@@ -183,6 +183,13 @@ SEXP _vorabel_vora_neighbours_cpp(SEXP handle, SEXP which, SEXP rows, SEXP verti
   END_CPP11
 }
 
+SEXP _vorabel_vora_region_rows_cpp(SEXP handle, SEXP drop) {
+  BEGIN_CPP11
+  cpp11::integers dv(drop);
+  return vora_region_rows_cpp(handle, dv);
+  END_CPP11
+}
+
 SEXP _vorabel_vora_quality_cpp(SEXP handle, SEXP which, SEXP rows) {
   BEGIN_CPP11
   cpp11::integers rv(rows);

@@ -28,6 +28,7 @@ SEXP _vorabel_vora_edits_cpp(SEXP handle);
 SEXP _vorabel_vora_locate_cpp(SEXP handle, SEXP which, SEXP rows, SEXP x, SEXP y);
 SEXP _vorabel_vora_basis_cpp(SEXP handle, SEXP which, SEXP rows, SEXP x, SEXP y);
 SEXP _vorabel_vora_neighbours_cpp(SEXP handle, SEXP which, SEXP rows, SEXP vertices);
+SEXP _vorabel_vora_region_rows_cpp(SEXP handle, SEXP drop);
 SEXP _vorabel_vora_quality_cpp(SEXP handle, SEXP which, SEXP rows);
 SEXP _vorabel_vora_interpolate_cpp(SEXP handle, SEXP which, SEXP rows, SEXP x, SEXP y,
                                    SEXP values);

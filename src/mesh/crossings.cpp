@@ -75,11 +75,11 @@ double nearest(const EK::FT& v) {
   return best;
 }
 
-// The exact crossing of the lines through a-b and c-d (they are known to
-// cross), kept as the ring values x = (xn / d, yn / d), so that points can be
-// ranked by their distance to it without rational arithmetic: the squared
-// distance of q to x times d * d is a sum of squares of products of doubles,
-// exact in Mpzf, and d * d is the same for every q.
+// The exact crossing of the lines through a-b and c-d, kept as the ring
+// values x = (xn / d, yn / d), so that points can be ranked by their distance
+// to it without rational arithmetic: the squared distance of q to x times
+// d * d is a sum of squares of products of doubles, exact in Mpzf, and d * d
+// is the same for every q.
 class Crossing {
  public:
   Crossing(const Point& pa, const Point& pb, const Point& pc, const Point& pd) {
@@ -92,17 +92,22 @@ class Crossing {
     yn_ = by * d_ + (ay - by) * n;
   }
 
-  // The crossing rounded to the nearest representable point.
-  Point rounded() const { return Point(nearest_quotient(xn_), nearest_quotient(yn_)); }
+  // Whether the two lines cross at one point (they are not parallel).
+  bool proper() const { return !d_.is_zero(); }
 
-  // Whether the candidate points, all near the crossing and with `none` for
-  // those to skip, leave no doubt which lies nearest: bounds on their squared
-  // distances, from floating-point arithmetic, then keep every other one
-  // farther. The winner's index in `best`. Exact ranking is needed only when
-  // this says no.
+  // The crossing rounded to the nearest representable point; only for a
+  // proper crossing.
+  Point rounded() {
+    const double x = nearest_quotient(xn_, axes_[0]);
+    const double y = nearest_quotient(yn_, axes_[1]);
+    return Point(x, y);
+  }
+
+  // Bounds on the squared distances of the candidate points, all within a few
+  // steps of the rounded crossing, times the common factor, from
+  // floating-point arithmetic. Only after rounded().
   template <std::size_t N>
-  bool filtered_nearest(const Point (&q)[N], const bool (&none)[N],
-                        std::size_t& best) const;
+  void bounds(const Point (&q)[N], double (&lo)[N], double (&hi)[N]) const;
 
   // The squared distance from q to the crossing, times a factor common to
   // every q: only for comparisons among points.
@@ -113,23 +118,46 @@ class Crossing {
   }
 
  private:
-  // The double nearest to n / d_, ties to the even one. The quotient of the
-  // rounded ring values is within a few steps of it; it is the nearest when it
-  // lies within half a step of n / d_ (checked exactly in the ring:
-  // (g d - n)^2 < (h d)^2), away from a power of two, where the steps on both
-  // sides differ. Otherwise the exact quotient is rounded.
-  double nearest_quotient(const CGAL::Mpzf& n) const {
-    const double g = CGAL::to_double(n) / CGAL::to_double(d_);
-    if (std::isfinite(g) && std::fabs(g) >= std::numeric_limits<double>::min()) {
+  // A double g near one coordinate n / d_ of the crossing with the residue
+  // g d_ - n, exact but rounded to a double.
+  struct Axis {
+    double g = 0, residue = 0;
+  };
+
+  // The double nearest to n / d_, ties to the even one; `axis` receives a
+  // double near it with its residue. The quotient g of the rounded ring
+  // values is within a few steps of n / d_, and its exact residue r = g d - n
+  // gives the offset t = r / d = g - n / d in floating point to a relative
+  // error below 5 eps (two conversions from Mpzf of at most 2 eps each and a
+  // division). Where the steps around g are all one size u (g well inside its
+  // binade, far from under- and overflow), n / d lies t / u steps from g and
+  // rounds to the step nearest that, unless t / u is too close to a half step
+  // to tell; otherwise the exact quotient is rounded.
+  double nearest_quotient(const CGAL::Mpzf& n, Axis& axis) const {
+    const double eps = std::numeric_limits<double>::epsilon();
+    const double d = CGAL::to_double(d_);
+    const double g = CGAL::to_double(n) / d;
+    if (std::fabs(g) >= 0x1p-960 && std::fabs(g) <= 0x1p960 && std::fabs(d) >= 0x1p-960 &&
+        std::fabs(d) <= 0x1p960) {
       int e;
-      const double m = std::frexp(g, &e);
-      if (std::fabs(m) != 0.5) {
-        const CGAL::Mpzf gap = CGAL::Mpzf(g) * d_ - n;
-        const CGAL::Mpzf half = CGAL::Mpzf(std::ldexp(1.0, e - 54)) * d_;
-        if (gap * gap < half * half) return g;
+      std::frexp(g, &e);  // |g| in [2^(e-1), 2^e)
+      const double u = std::ldexp(1.0, e - std::numeric_limits<double>::digits);
+      const double floor = std::ldexp(1.0, e - 1);
+      axis.g = g;
+      axis.residue = CGAL::to_double(CGAL::Mpzf(g) * d_ - n);
+      const double s = axis.residue / d / u;
+      const double k = std::round(s);
+      if ((axis.residue == 0 || std::fabs(axis.residue) >= 0x1p-960) &&
+          std::fabs(g) - 8 * u >= floor && std::fabs(g) + 8 * u < 2 * floor &&
+          std::fabs(k) <= 4 &&
+          std::fabs(s - k) < 0.5 - 8 * eps * std::fabs(s) - 0x1p-60) {
+        return g - k * u;
       }
     }
-    return nearest(rational(n) / rational(d_));
+    const double c = nearest(rational(n) / rational(d_));
+    axis.g = c;
+    axis.residue = CGAL::to_double(CGAL::Mpzf(c) * d_ - n);
+    return c;
   }
 
   static EK::FT rational(const CGAL::Mpzf& v) {
@@ -141,31 +169,36 @@ class Crossing {
     return r;
   }
   CGAL::Mpzf d_, xn_, yn_;
+  Axis axes_[2];
 };
 
 template <std::size_t N>
-bool Crossing::filtered_nearest(const Point (&q)[N], const bool (&none)[N],
-                                std::size_t& best) const {
-  // ex = q.x d - xn, as (q.x - r.x) d + (r.x d - xn) around the rounded
-  // crossing r, whose residues are computed exactly once; the differences
-  // q - r are a few steps and exact, the rest rounded (a relative error of at
+void Crossing::bounds(const Point (&q)[N], double (&lo)[N], double (&hi)[N]) const {
+  // ex = q.x d - xn, as (q.x - g.x) d + (g.x d - xn) around the reference g
+  // near the crossing, whose residues are exact but rounded; the differences
+  // q - g are a few steps and exact, the rest rounded (a relative error of at
   // most 4 eps on each term, which the bounds take twice).
   const double eps = std::numeric_limits<double>::epsilon();
-  const Point r = q[N / 2];
   const double d = CGAL::to_double(d_);
-  const double rx = CGAL::to_double(CGAL::Mpzf(r.x()) * d_ - xn_);
-  const double ry = CGAL::to_double(CGAL::Mpzf(r.y()) * d_ - yn_);
-  double lo[N], hi[N];
+  const Axis &ax = axes_[0], &ay = axes_[1];
   for (std::size_t k = 0; k < N; ++k) {
-    if (none[k]) continue;
-    const double sx = (q[k].x() - r.x()) * d, sy = (q[k].y() - r.y()) * d;
-    const double ex = std::fabs(sx + rx), ey = std::fabs(sy + ry);
-    const double bx = 8 * eps * (std::fabs(sx) + std::fabs(rx));
-    const double by = 8 * eps * (std::fabs(sy) + std::fabs(ry));
+    const double sx = (q[k].x() - ax.g) * d, sy = (q[k].y() - ay.g) * d;
+    const double ex = std::fabs(sx + ax.residue), ey = std::fabs(sy + ay.residue);
+    const double bx = 8 * eps * (std::fabs(sx) + std::fabs(ax.residue));
+    const double by = 8 * eps * (std::fabs(sy) + std::fabs(ay.residue));
     const double lx = std::max(0.0, ex - bx), ly = std::max(0.0, ey - by);
     lo[k] = (lx * lx + ly * ly) * (1 - 4 * eps);
     hi[k] = ((ex + bx) * (ex + bx) + (ey + by) * (ey + by)) * (1 + 4 * eps);
   }
+}
+
+// Whether the bounds of the candidates, with `none` for those to skip, leave
+// no doubt which lies nearest: the one of least upper bound, when that is
+// below every other one's lower bound. Its index goes to `best`. Exact ranking
+// is needed only when this says no.
+template <std::size_t N>
+bool separated_nearest(const double (&lo)[N], const double (&hi)[N],
+                       const bool (&none)[N], std::size_t& best) {
   best = N;
   for (std::size_t k = 0; k < N; ++k)
     if (!none[k] && (best == N || hi[k] < hi[best])) best = k;
@@ -183,32 +216,40 @@ bool Crossing::filtered_nearest(const Point (&q)[N], const bool (&none)[N],
 bool place_beside(const Triangulation& t, Face_handle f, int i, const Crossing& crossing,
                   const Point& start, Point& best) {
   constexpr int SIDE = 2 * SEARCH_STEPS + 1;
-  Point q[SIDE * SIDE];
-  bool off[SIDE * SIDE];
+  constexpr std::size_t N = SIDE * SIDE;
+  Point q[N];
   double xs[SIDE], ys[SIDE];
   for (int k = 0; k < SIDE; ++k) {
     xs[k] = step(start.x(), k - SEARCH_STEPS);
     ys[k] = step(start.y(), k - SEARCH_STEPS);
   }
+  for (int dx = 0; dx < SIDE; ++dx)
+    for (int dy = 0; dy < SIDE; ++dy) q[dx * SIDE + dy] = Point(xs[dx], ys[dy]);
+  double lo[N], hi[N];
+  crossing.bounds(q, lo, hi);
+  // Commonly one candidate is clearly nearest of all and lies beside the
+  // edge: it is then the nearest of those beside it, whatever the others.
+  const bool all[N] = {};
+  std::size_t k;
+  if (separated_nearest(lo, hi, all, k) && beside_edge(t, f, i, q[k])) {
+    best = q[k];
+    return true;
+  }
+  bool off[N];
   bool any = false;
-  for (int dx = 0; dx < SIDE; ++dx) {
-    for (int dy = 0; dy < SIDE; ++dy) {
-      const std::size_t k = dx * SIDE + dy;
-      q[k] = Point(xs[dx], ys[dy]);
-      off[k] = !beside_edge(t, f, i, q[k]);
-      any = any || !off[k];
-    }
+  for (k = 0; k < N; ++k) {
+    off[k] = !beside_edge(t, f, i, q[k]);
+    any = any || !off[k];
   }
   if (!any) return false;
-  std::size_t k;
-  if (crossing.filtered_nearest(q, off, k)) {
+  if (separated_nearest(lo, hi, off, k)) {
     best = q[k];
     return true;
   }
   // The first candidate of least distance, by exact ranking.
   bool found = false;
   CGAL::Mpzf best_gap = 0;
-  for (k = 0; k < SIDE * SIDE; ++k) {
+  for (k = 0; k < N; ++k) {
     if (off[k]) continue;
     const CGAL::Mpzf gap = crossing.scaled_gap(q[k]);
     if (!found || gap < best_gap) {
@@ -228,8 +269,10 @@ Point nearest_point(const Crossing& crossing, const Point& start) {
   for (int dx = -1; dx <= 1; ++dx)
     for (int dy = -1; dy <= 1; ++dy)
       q[(dx + 1) * 3 + (dy + 1)] = Point(step(start.x(), dx), step(start.y(), dy));
+  double lo[9], hi[9];
+  crossing.bounds(q, lo, hi);
   std::size_t k;
-  if (crossing.filtered_nearest(q, off, k)) return q[k];
+  if (separated_nearest(lo, hi, off, k)) return q[k];
   Point best = start;
   CGAL::Mpzf best_gap = crossing.scaled_gap(start);
   for (const Point& p : q) {
@@ -311,22 +354,24 @@ Vertex_handle Triangulation::intersect(Face_handle f, int i, Vertex_handle vaa,
   Vertex_handle vcc = f->vertex(cw(i)), vdd = f->vertex(ccw(i));
   const Point &pa = vaa->point(), &pb = vbb->point();
   const Point &pc = vcc->point(), &pd = vdd->point();
-  Point pi;
-  if (!CGAL::intersection(geom_traits(), pa, pb, pc, pd, pi,
-                          CGAL::Exact_predicates_tag())) {
-    // Nearly parallel overlap: the crossing is an end point, as the plus
-    // triangulation decides.
-    return CDT_plus::intersect(f, i, vaa, vbb);
-  }
   // The representable point nearest to the exact crossing beside the crossed
   // edge: the crossed constraint then runs along edges of the two faces
   // beside it and needs no walk. The rounded floating-point crossing is not
   // used: its error scales with the longer of the two segments, so a short
   // segment crossing a vast edge would be bent far off its own line even
   // though the point lies beside the crossed edge.
-  const Crossing crossing(pa, pb, pc, pd);
+  Crossing crossing(pa, pb, pc, pd);
+  // The walk reaches the crossed edge with its ends strictly on either side
+  // of the piece's line, and neither end of the piece lies on the edge, so
+  // the two cross at one point inside both: CGAL's segment intersection, whose
+  // constructed point would not be used, need not be asked. Should the lines
+  // be parallel all the same, the plus triangulation decides, as for an
+  // overlap.
+  if (!crossing.proper()) return CDT_plus::intersect(f, i, vaa, vbb);
   const Point start = crossing.rounded();
-  if (!place_beside(*this, f, i, crossing, start, pi)) {
+  Point pi;
+  const bool beside = place_beside(*this, f, i, crossing, start, pi);
+  if (!beside) {
     // Faces thinner than the lattice step, as between nearly collinear
     // constraints: a vertex of those faces within a few steps of both segments
     // is the crossing. A new vertex off both faces would bend the crossed
@@ -351,17 +396,22 @@ Vertex_handle Triangulation::intersect(Face_handle f, int i, Vertex_handle vaa,
   // point that lands on a third constrained edge splits that constraint too.
   CGAL::Constrained_triangulation_2<
       K, TDS, CGAL::Exact_predicates_tag>::remove_constrained_edge(f, i);
+  const size_type vertices_before = number_of_vertices();
   Vertex_handle vi = CDT_plus::insert(pi, f);
   if (vi != vcc && vi != vdd) {
     hierarchy.split_constraint(vcc, vdd, vi);
     insert_subconstraint(vcc, vi);
     insert_subconstraint(vi, vdd);
-    // The insertion's flips around vi start from the unmarked crossed edge,
-    // which need not be Delaunay itself: a point beside that edge can leave
-    // edges at vi that are not Delaunay either, and a point off both faces
-    // beside it leaves the crossed edge as it was.
-    for (Vertex_handle v : {vi, vcc, vdd})
-      flip_to_delaunay(*this, v, [](Face_handle, Face_handle) {});
+    // A new vertex in the closed union of the two faces has the crossed edge
+    // on its star's boundary or splits it, so the insertion's own flips test
+    // that edge, the only one that may not have been Delaunay, and every edge
+    // they make: nothing is left to flip. A vertex that was there already
+    // leaves the crossed edge untested, and a point off both faces leaves it
+    // as it was; Lawson's flips around the three restore the property then.
+    if (!beside || number_of_vertices() == vertices_before) {
+      for (Vertex_handle v : {vi, vcc, vdd})
+        flip_to_delaunay(*this, v, [](Face_handle, Face_handle) {});
+    }
   } else {
     insert_subconstraint(vcc, vdd);
   }

@@ -2,6 +2,10 @@
 // the fills that mark regions of faces.
 #include "mesh/domain.h"
 
+#include "mesh/read_pace.h"
+#include "mesh/shares.h"
+
+#include <algorithm>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -10,10 +14,6 @@ namespace {
 
 constexpr std::int32_t UNREACHED = 2147483647;
 constexpr std::int32_t NO_REGION = -1;
-// How many faces ahead of a pass over the faces in memory order the faces
-// across their edges are requested: those reads are cache misses, and
-// requested early they overlap instead of waiting for one another.
-constexpr int FACES_AHEAD = 16;
 
 // What a time stamp stands for in the face container.
 enum SlotKind : std::uint8_t { SLOT_FREE = 0, SLOT_FINITE = 1, SLOT_INFINITE = 2 };
@@ -26,25 +26,58 @@ struct Border {
   bool hull;              // carries a hull constraint: the outside stops here
 };
 
-// Union-find over time stamps. The root of a set is its smallest stamp, so
-// that parent[i] <= i always holds.
-std::int32_t find_root(std::vector<std::int32_t>& parent, std::int32_t i) {
-  while (parent[i] != i) {
-    parent[i] = parent[parent[i]];
-    i = parent[i];
-  }
-  return i;
+// Union-find over time stamps, shared by threads: an entry is only ever
+// replaced by a smaller stamp of its set, by compare-and-swap, so that
+// parent[i] <= i always holds and the root of a set is its smallest stamp,
+// whichever thread joined what first.
+std::int32_t load(const std::int32_t* p) { return __atomic_load_n(p, __ATOMIC_RELAXED); }
+
+bool replace(std::int32_t* p, std::int32_t expected, std::int32_t desired) {
+  return __atomic_compare_exchange_n(p, &expected, desired, false, __ATOMIC_RELAXED,
+                                     __ATOMIC_RELAXED);
 }
 
-void unite(std::vector<std::int32_t>& parent, std::int32_t a, std::int32_t b) {
-  a = find_root(parent, a);
-  b = find_root(parent, b);
-  if (a < b) {
-    parent[b] = a;
-  } else if (b < a) {
-    parent[a] = b;
+std::int32_t find_root(std::int32_t* parent, std::int32_t i) {
+  for (;;) {
+    const std::int32_t up = load(parent + i);
+    if (up == i) return i;
+    const std::int32_t next = load(parent + up);
+    if (next != up) replace(parent + i, up, next);  // halves the path
+    i = up;
   }
 }
+
+void unite(std::int32_t* parent, std::int32_t a, std::int32_t b) {
+  for (;;) {
+    a = find_root(parent, a);
+    b = find_root(parent, b);
+    if (a == b) return;
+    if (b < a) std::swap(a, b);
+    // The larger root goes below the smaller, unless another thread moved it.
+    if (replace(parent + b, b, a)) return;
+  }
+}
+
+// The first face of the container at or after slot `slot` (the end past the
+// last): where a share of the container's slots starts.
+Triangulation::All_faces_iterator face_at_slot(const Triangulation& cdt,
+                                               std::size_t slot) {
+  auto& faces = cdt.tds().faces();
+  for (; slot < faces.capacity(); ++slot) {
+    if (faces.is_used(slot)) return faces.iterator_to(faces[slot]);
+  }
+  return cdt.all_faces_end();
+}
+
+// What one share of the faces found: its borders and infinite faces in the
+// faces' order, how many faces it holds, and the largest stamp it met when
+// one did not fit the tables.
+struct ShareFound {
+  std::vector<Border> borders;
+  std::vector<std::int32_t> infinite_faces;
+  std::size_t faces = 0;
+  std::size_t outgrown = 0;
+};
 
 // The borders of each region, grouped by the region they leave: those of
 // region r are at first[r] .. first[r + 1] - 1 of `by_region`.
@@ -136,67 +169,103 @@ void flood_faces(std::vector<Face_handle>& front, Crosses crosses, Join join) {
 FaceDepths::FaceDepths(const Mesh& mesh, const ConstrainedEdges& edges, bool distinct) {
   const Triangulation& cdt = mesh.cdt;
   // Time stamps are handed out once per slot of the face container, so they
-  // stay below its capacity; a larger one makes the tables grow.
+  // stay below its capacity; a larger one makes the tables grow and the
+  // pass run again.
   std::vector<std::int32_t> parent;
   std::vector<std::uint8_t> kind;
-  auto slot = [&parent, &kind](Face_handle f) {
-    const std::size_t s = f->time_stamp();
-    if (s >= parent.size()) {
-      const std::size_t old = parent.size();
-      parent.resize(s + 1);
-      std::iota(parent.begin() + old, parent.end(), static_cast<std::int32_t>(old));
-      kind.resize(s + 1, SLOT_FREE);
-    }
-    return static_cast<std::int32_t>(s);
-  };
-  parent.resize(cdt.tds().faces().capacity());
-  std::iota(parent.begin(), parent.end(), 0);
-  kind.assign(parent.size(), SLOT_FREE);
-  // One pass in memory order joins the faces across unconstrained edges and
-  // collects the constrained edges, each once, as borders both ways.
-  std::vector<Border> borders;
-  std::vector<std::int32_t> infinite_faces;
   const Vertex_handle inf = cdt.infinite_vertex();
-  // Two requests run ahead of the pass: the faces across the edges of the
-  // face far ahead, and the union-find entries of those of the face halfway
-  // there, whose stamps have arrived by then.
-  const auto end = cdt.all_faces_end();
-  auto far = cdt.all_faces_begin(), near = far;
-  for (int k = 0; k < 2 * FACES_AHEAD && far != end; ++k) {
-    if (k == FACES_AHEAD) near = far;
-    ++far;
-  }
-  for (auto f = cdt.all_faces_begin(); f != end; ++f) {
-    if (far != end) {
-      for (int i = 0; i < 3; ++i) __builtin_prefetch(&far->neighbor(i)->time_stamp_);
+  const std::size_t capacity = cdt.tds().faces().capacity();
+  std::size_t threads = read_threads(cdt.tds().number_of_faces());
+  std::vector<ShareFound> found;
+  // One pass over the faces in memory order joins the faces across
+  // unconstrained edges and collects the constrained edges, each once, as
+  // borders both ways; contiguous shares of the container's slots go to
+  // threads of their own (nothing here calls R or changes the mesh).
+  const auto share_pass = [&](std::size_t share, std::size_t from, std::size_t to) {
+    ShareFound& mine = found[share];
+    std::int32_t* up = parent.data();
+    const std::size_t size = parent.size();
+    const auto end = threads == 1 ? cdt.all_faces_end() : face_at_slot(cdt, to);
+    const auto begin = threads == 1 ? cdt.all_faces_begin() : face_at_slot(cdt, from);
+    // Two requests run ahead of the pass: the faces across the edges of the
+    // face far ahead, and the union-find entries of those of the face
+    // halfway there, whose stamps have arrived by then.
+    auto far = begin, near = begin;
+    for (std::size_t k = 0; k < 2 * FACES_AHEAD && far != end; ++k) {
+      if (k == FACES_AHEAD) near = far;
       ++far;
     }
-    if (near != end) {
-      for (int i = 0; i < 3; ++i) {
-        const std::size_t t = near->neighbor(i)->time_stamp();
-        if (t < parent.size()) __builtin_prefetch(&parent[t]);
+    for (auto f = begin; f != end; ++f) {
+      if (far != end) {
+        for (int i = 0; i < 3; ++i) __builtin_prefetch(&far->neighbor(i)->time_stamp_);
+        ++far;
       }
-      ++near;
-    }
-    const std::int32_t s = slot(f);
-    const bool infinite = f->has_vertex(inf);
-    kind[s] = infinite ? SLOT_INFINITE : SLOT_FINITE;
-    if (infinite) infinite_faces.push_back(s);
-    for (int i = 0; i < 3; ++i) {
-      const std::int32_t t = slot(f->neighbor(i));
-      if (t <= s) continue;
-      if (!f->is_constrained(i)) {
-        unite(parent, s, t);
+      if (near != end) {
+        for (int i = 0; i < 3; ++i) {
+          const std::size_t t = near->neighbor(i)->time_stamp();
+          if (t < size) __builtin_prefetch(up + t);
+        }
+        ++near;
+      }
+      ++mine.faces;
+      const std::size_t s = f->time_stamp();
+      if (s >= size) {
+        mine.outgrown = std::max(mine.outgrown, s);
         continue;
       }
-      Vertex_handle a = f->vertex(Triangulation::ccw(i)),
-                    b = f->vertex(Triangulation::cw(i));
-      const EdgeConstraints* e = edges.find(a, b);
-      const std::int32_t inputs = e ? e->inputs : 0, once = inputs > 0 ? 1 : 0;
-      const bool hull = e && e->hull != 0;
-      borders.push_back({s, t, inputs, once, hull});
-      borders.push_back({t, s, inputs, once, hull});
+      const bool infinite = f->has_vertex(inf);
+      kind[s] = infinite ? SLOT_INFINITE : SLOT_FINITE;
+      if (infinite) mine.infinite_faces.push_back(static_cast<std::int32_t>(s));
+      for (int i = 0; i < 3; ++i) {
+        const std::size_t t = f->neighbor(i)->time_stamp();
+        if (t >= size) {
+          mine.outgrown = std::max(mine.outgrown, t);
+          continue;
+        }
+        if (t <= s) continue;
+        const auto a32 = static_cast<std::int32_t>(s), b32 = static_cast<std::int32_t>(t);
+        if (!f->is_constrained(i)) {
+          unite(up, a32, b32);
+          continue;
+        }
+        Vertex_handle a = f->vertex(Triangulation::ccw(i)),
+                      b = f->vertex(Triangulation::cw(i));
+        const EdgeConstraints* e = edges.find(a, b);
+        const std::int32_t inputs = e ? e->inputs : 0, once = inputs > 0 ? 1 : 0;
+        const bool hull = e && e->hull != 0;
+        mine.borders.push_back({a32, b32, inputs, once, hull});
+        mine.borders.push_back({b32, a32, inputs, once, hull});
+      }
     }
+  };
+  std::size_t size = capacity;
+  for (;;) {
+    parent.resize(size);
+    std::iota(parent.begin(), parent.end(), 0);
+    kind.assign(size, SLOT_FREE);
+    found.assign(threads, ShareFound());
+    run_in_shares(capacity, threads, share_pass);
+    std::size_t faces = 0, outgrown = 0;
+    for (const ShareFound& f : found) {
+      faces += f.faces;
+      outgrown = std::max(outgrown, f.outgrown);
+    }
+    // Shares that do not add up to the container (its slots laid out
+    // otherwise than its blocks promise) are read again in one pass.
+    if (faces != cdt.tds().number_of_faces()) {
+      threads = 1;
+    } else if (outgrown >= size) {
+      size = outgrown + 1;
+    } else {
+      break;
+    }
+  }
+  std::vector<Border> borders;
+  std::vector<std::int32_t> infinite_faces;
+  for (const ShareFound& f : found) {
+    borders.insert(borders.end(), f.borders.begin(), f.borders.end());
+    infinite_faces.insert(infinite_faces.end(), f.infinite_faces.begin(),
+                          f.infinite_faces.end());
   }
   // Regions numbered in stamp order: since parent[i] <= i, the root of i has
   // its number when i is reached.
@@ -252,7 +321,7 @@ std::size_t FaceDepths::count_selected(std::int32_t rule, bool any_segment) cons
 
 ConstrainedEdges::ConstrainedEdges(const Mesh& mesh) {
   const Triangulation& cdt = mesh.cdt;
-  map_.reserve(2 * cdt.number_of_subconstraints());
+  edges_.reserve(cdt.number_of_subconstraints());
   for (auto sc = cdt.subconstraints_begin(); sc != cdt.subconstraints_end(); ++sc) {
     EdgeConstraints e;
     for (auto& context : *sc->second) {
@@ -268,11 +337,11 @@ ConstrainedEdges::ConstrainedEdges(const Mesh& mesh) {
       }
     }
     overlap_ = overlap_ || e.inputs > 1;
-    const void* a = &*sc->first.first;
-    const void* b = &*sc->first.second;
-    map_.emplace(Key{a, b}, e);
-    map_.emplace(Key{b, a}, e);
+    edges_.emplace_back(key(sc->first.first, sc->first.second), e);
   }
+  std::sort(edges_.begin(), edges_.end(),
+            [](const std::pair<Key, EdgeConstraints>& a,
+               const std::pair<Key, EdgeConstraints>& b) { return a.first < b.first; });
 }
 
 int count_hull_constraints(const Mesh& mesh, Vertex_handle a, Vertex_handle b) {

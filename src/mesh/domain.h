@@ -5,8 +5,7 @@
 
 #include <climits>
 #include <cstdint>
-#include <functional>
-#include <unordered_map>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -22,28 +21,30 @@ struct EdgeConstraints {
 };
 
 // The constraints of every constrained edge, read from the hierarchy in one
-// walk over its edges, so that each edge costs one hashed look-up after.
+// walk over its edges and sorted by the edge's vertex records, so that each
+// edge costs one binary search after; the order serves the search only.
 class ConstrainedEdges {
  public:
   explicit ConstrainedEdges(const Mesh& mesh);
   // The edge between a and b, in either order; null when it has no list.
   const EdgeConstraints* find(Vertex_handle a, Vertex_handle b) const {
-    auto it = map_.find({&*a, &*b});
-    return it == map_.end() ? nullptr : &it->second;
+    const Key k = key(a, b);
+    auto it = std::lower_bound(edges_.begin(), edges_.end(), k,
+                               [](const std::pair<Key, EdgeConstraints>& e,
+                                  const Key& x) { return e.first < x; });
+    return it == edges_.end() || it->first != k ? nullptr : &it->second;
   }
   // Whether some edge carries two or more input constraints.
   bool any_overlap() const { return overlap_; }
 
  private:
-  using Key = std::pair<const void*, const void*>;
-  struct KeyHash {
-    std::size_t operator()(const Key& k) const {
-      return std::hash<const void*>()(k.first) * 31 + std::hash<const void*>()(k.second);
-    }
-  };
-  // Each edge under both orders of its vertices; the map is only looked up,
-  // never walked, so its order does not matter.
-  std::unordered_map<Key, EdgeConstraints, KeyHash> map_;
+  using Key = std::pair<std::uintptr_t, std::uintptr_t>;
+  static Key key(Vertex_handle a, Vertex_handle b) {
+    const auto x = reinterpret_cast<std::uintptr_t>(&*a);
+    const auto y = reinterpret_cast<std::uintptr_t>(&*b);
+    return x < y ? Key{x, y} : Key{y, x};
+  }
+  std::vector<std::pair<Key, EdgeConstraints>> edges_;  // by key
   bool overlap_ = false;
 };
 
@@ -66,6 +67,11 @@ class FaceDepths {
   std::int32_t region_count() const { return region_count_; }
   // Whether the distinct depths were computed.
   bool has_distinct() const { return !distinct_.empty(); }
+  // The same by time stamp, below slots(); a stamp of no face has region -1.
+  std::size_t slots() const { return region_.size(); }
+  std::int32_t region_at(std::size_t stamp) const { return region_[stamp]; }
+  int counted_at(std::size_t stamp) const { return counted_[stamp]; }
+  bool finite_at(std::size_t stamp) const { return finite_[stamp]; }
   // The number of finite faces that the selection rule keeps.
   std::size_t count_selected(std::int32_t rule, bool any_segment) const;
 

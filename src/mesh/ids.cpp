@@ -3,7 +3,23 @@
 
 #include "mesh/missing.h"  // for NA_DOUBLE
 
+#include <algorithm>
 #include <vector>
+
+namespace {
+
+template <typename T>
+void make_room(std::vector<T>& v, std::size_t size) {
+  if (v.capacity() < size) v.reserve(std::max(size, 2 * v.capacity()));
+}
+
+}  // namespace
+
+void reserve_ids(Mesh& mesh, std::size_t total) {
+  make_room(mesh.vertex_by_id, total);
+  make_room(mesh.origin_by_id, total);
+  for (auto& column : mesh.attr_values) make_room(column, total);
+}
 
 std::int32_t assign_id(Mesh& mesh, Vertex_handle v, std::int32_t origin) {
   mesh.vertex_by_id.push_back(v);
@@ -16,12 +32,19 @@ std::int32_t assign_id(Mesh& mesh, Vertex_handle v, std::int32_t origin) {
 
 namespace {
 
-// The face of the snapshot's copy of an old neighbour of v: the location of
-// v's point starts there, a few faces away. Null when the snapshot does not
-// know its vertices by id or v has no old neighbour.
+// A face of the snapshot near v, where the location of v's point starts:
+// the copy of what v's face held when the snapshot was taken, where the
+// snapshot keeps the copies of the faces (the insertion of v took its faces'
+// places from the faces around its point, or from faces that took theirs
+// before), else the face of the copy of an old neighbour of v, a few faces
+// away. Null when the snapshot does not know its vertices by id or v has no
+// old neighbour.
 CDT::Face_handle near_face(Vertex_handle v, const Snapshot& snapshot) {
   const std::vector<CDT::Vertex_handle>& by_id = snapshot.by_id;
   if (by_id.empty()) return CDT::Face_handle();
+  const std::size_t stamp = v->face()->time_stamp();
+  if (stamp < snapshot.twin.size() && snapshot.twin[stamp] != CDT::Face_handle())
+    return snapshot.twin[stamp];
   auto vc = v->incident_vertices(), done = vc;
   if (vc == nullptr) return CDT::Face_handle();
   do {
@@ -46,6 +69,7 @@ std::int32_t assign_missing_ids(Mesh& mesh, const Snapshot& snapshot,
   std::size_t missing =
       mesh.cdt.number_of_vertices() - (mesh.vertex_by_id.size() - mesh.removed_ids);
   std::vector<Vertex_handle> found;
+  found.reserve(missing);
   const auto first = mesh.cdt.finite_vertices_begin();
   for (auto v = mesh.cdt.finite_vertices_end(); missing > 0 && v != first;) {
     --v;
@@ -53,8 +77,10 @@ std::int32_t assign_missing_ids(Mesh& mesh, const Snapshot& snapshot,
     found.push_back(v);
     --missing;
   }
+  reserve_ids(mesh, mesh.vertex_by_id.size() + found.size());
   std::int32_t count = 0;
   std::vector<Pending> pending;
+  if (snapshot.valid) pending.reserve(found.size());
   // The vertices' first faces and what they lead to are requested ahead:
   // they lie scattered in memory.
   constexpr std::size_t AHEAD = 8;
@@ -64,7 +90,12 @@ std::int32_t assign_missing_ids(Mesh& mesh, const Snapshot& snapshot,
       __builtin_prefetch(&*found[n_found - 1 - k - 2 * AHEAD]->face());
     if (snapshot.valid && k + AHEAD < n_found) {
       const Face_handle ahead = found[n_found - 1 - k - AHEAD]->face();
-      for (int i = 0; i < 3; ++i) __builtin_prefetch(&ahead->vertex(i)->info());
+      const std::size_t stamp = ahead->time_stamp();
+      if (stamp < snapshot.twin.size()) {
+        __builtin_prefetch(&snapshot.twin[stamp]);
+      } else {
+        for (int i = 0; i < 3; ++i) __builtin_prefetch(&ahead->vertex(i)->info());
+      }
     }
     const Vertex_handle v = found[n_found - 1 - k];
     const std::int32_t id = assign_id(mesh, v, origin);

@@ -233,6 +233,7 @@ void take_snapshot(const Mesh& mesh, Snapshot& snapshot) {
   snapshot.valid = true;
   snapshot.copy = static_cast<const CDT&>(mesh.cdt);
   snapshot.by_id.clear();
+  snapshot.twin.clear();
   snapshot.stamps_of_mesh = true;
 }
 

@@ -16,6 +16,9 @@ struct Snapshot {
   // The copies of the mesh's vertices by id (index 0 the infinite vertex)
   // where the snapshot knows them; empty when not.
   std::vector<CDT::Vertex_handle> by_id;
+  // The copy of each face of the mesh by the mesh face's time stamp, where
+  // the snapshot keeps them (one carried from run to run); empty when not.
+  std::vector<CDT::Face_handle> twin;
   // Whether the copy's faces carry the time stamps of the faces they copy, as
   // a copy of the whole triangulation does; a carried snapshot's new faces
   // do not.

@@ -10,17 +10,11 @@
 #include <CGAL/property_map.h>
 #include <CGAL/spatial_sort.h>
 
-#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace {
-
-// Reserves room for `size` entries, keeping growth geometric across calls.
-template <typename T>
-void make_room(std::vector<T>& v, std::size_t size) {
-  if (v.capacity() < size) v.reserve(std::max(size, 2 * v.capacity()));
-}
 
 // A point with its input position, so that the sort moves contiguous records
 // rather than chasing indices.
@@ -36,6 +30,7 @@ void validate_points(const Mesh& mesh, const double* x, std::size_t n, const dou
     fail("PA must have one row per point and %d columns", static_cast<int>(k_attr));
   }
   if (ny < n) fail("y must have one value per x");
+  if (n >= static_cast<std::size_t>(INT32_MAX)) fail("too many points for vertex ids");
   for (std::size_t i = 0; i < n; ++i) {
     for (double v : {x[i], y[i]}) {
       if (std::isnan(v)) fail("missing coordinates are not allowed");
@@ -62,47 +57,51 @@ std::vector<PointEntry> insertion_order(const double* x, const double* y, std::s
 // one vertex the first in input order gives it its id and attributes: a vertex
 // without an id that this batch reaches is tagged with the smallest input
 // position seen so far (as -(position + 1)), and only that position counts as
-// creating it. Vertices are touched in insertion order, which is also their
-// order in memory.
+// creating it. The vertices a batch creates are found again by their tags;
+// only the points that fall on a vertex already there keep their vertex.
 struct PointBatch {
-  explicit PointBatch(std::vector<PointEntry> sorted)
-      : order(std::move(sorted)),
-        handles(order.size()),
-        creates(order.size(), 0),
-        ids(order.size(), 0) {}
+  PointBatch(const double* x, const double* y, std::size_t n)
+      : order(insertion_order(x, y, n)), creates(n, 0), ids(n, 0) {}
+  // The points in insertion order, given back once they are all inserted.
   std::vector<PointEntry> order;
-  std::vector<Vertex_handle> handles;  // in insertion order, beside `order`
   std::vector<unsigned char> creates;  // by input position
   std::vector<std::int32_t> ids;       // by input position
-  std::size_t inserted = 0;            // points of `order` inserted so far
+  // Points that fell on a vertex made before them (of this batch or older),
+  // and a creating point that a smaller position replaced: position, vertex.
+  std::vector<std::pair<std::size_t, Vertex_handle>> repeats;
+  std::size_t tagged = 0;  // vertices carrying a tag
 };
 
 // Inserts the batch's points in sorted order, tagging the vertices they create.
 void insert_batch(Mesh& mesh, PointBatch& batch) {
   const std::vector<PointEntry>& order = batch.order;
   Face_handle hint;
-  for (std::size_t k = 0; k < order.size(); ++k, batch.inserted = k) {
+  for (std::size_t k = 0; k < order.size(); ++k) {
     const std::size_t pos = order[k].second;
     test_fault_point(mesh);
     Vertex_handle v = mesh.cdt.insert(order[k].first, hint);
-    batch.handles[k] = v;
     hint = v->face();
     std::int32_t& id = v->info().id;
     if (id == 0) {
       id = -static_cast<std::int32_t>(pos) - 1;
       batch.creates[pos] = 1;
+      ++batch.tagged;
     } else if (id < 0 && pos < static_cast<std::size_t>(-id - 1)) {
-      batch.creates[-id - 1] = 0;
+      const auto replaced = static_cast<std::size_t>(-id - 1);
+      batch.creates[replaced] = 0;
+      batch.repeats.emplace_back(replaced, v);
       id = -static_cast<std::int32_t>(pos) - 1;
       batch.creates[pos] = 1;
+    } else {
+      batch.repeats.emplace_back(pos, v);
     }
   }
 }
 
-// Gives ids, in input order, to the vertices that the first `count` points of
-// the insertion order created, with their attribute rows; fills `ids`.
-void number_batch(Mesh& mesh, PointBatch& batch, MatrixView pa, std::size_t count) {
-  const std::size_t n = batch.order.size();
+// Gives ids, in input order, to the vertices that the batch created so far,
+// with their attribute rows; fills `ids` for the points inserted so far.
+void number_batch(Mesh& mesh, PointBatch& batch, MatrixView pa) {
+  const std::size_t n = batch.creates.size();
   const std::size_t k_attr = mesh.attr_names.size();
   const auto n0 = static_cast<std::int32_t>(mesh.vertex_by_id.size());
   std::int32_t next = n0;
@@ -110,30 +109,27 @@ void number_batch(Mesh& mesh, PointBatch& batch, MatrixView pa, std::size_t coun
     if (batch.creates[i]) batch.ids[i] = ++next;
   }
   const auto total = static_cast<std::size_t>(next);
-  make_room(mesh.vertex_by_id, total);
-  make_room(mesh.origin_by_id, total);
+  reserve_ids(mesh, total);
   mesh.vertex_by_id.resize(total);
   mesh.origin_by_id.resize(total, ORIGIN_INPUT);
-  for (auto& column : mesh.attr_values) {
-    make_room(column, total);
-    column.resize(total, NA_DOUBLE);
-  }
-  // One pass in insertion order: a vertex still tagged with its creating
-  // position takes that position's id and attribute row the first time any of
-  // its points comes by, so later points on it read the id it has by then.
-  for (std::size_t k = 0; k < count; ++k) {
-    const Vertex_handle v = batch.handles[k];
+  for (auto& column : mesh.attr_values) column.resize(total, NA_DOUBLE);
+  // The tagged vertices, from the end of the storage order, where new
+  // vertices go unless they fill the places of removed ones: each takes its
+  // creating position's id and attribute row.
+  const auto first = mesh.cdt.finite_vertices_begin();
+  for (auto v = mesh.cdt.finite_vertices_end(); batch.tagged > 0 && v != first;) {
+    --v;
     std::int32_t& id = v->info().id;
-    if (id < 0) {
-      const auto creator = static_cast<std::size_t>(-id - 1);
-      id = batch.ids[creator];
-      mesh.vertex_by_id[id - 1] = v;
-      for (std::size_t c = 0; c < k_attr; ++c) {
-        mesh.attr_values[c][id - 1] = pa.data[creator + c * n];
-      }
+    if (id >= 0) continue;
+    const auto creator = static_cast<std::size_t>(-id - 1);
+    id = batch.ids[creator];
+    mesh.vertex_by_id[id - 1] = v;
+    for (std::size_t c = 0; c < k_attr; ++c) {
+      mesh.attr_values[c][id - 1] = pa.data[creator + c * n];
     }
-    batch.ids[batch.order[k].second] = id;
+    --batch.tagged;
   }
+  for (const auto& [pos, v] : batch.repeats) batch.ids[pos] = v->info().id;
 }
 
 }  // namespace
@@ -143,14 +139,15 @@ std::vector<std::int32_t> add_points(Mesh& mesh, const double* x, std::size_t n,
   ensure_editable(mesh);
   drop_mesher(mesh);
   validate_points(mesh, x, n, y, ny, pa);
-  PointBatch batch(insertion_order(x, y, n));
+  PointBatch batch(x, y, n);
   // Should the triangulation fail part-way, the points inserted so far are
   // numbered as if the batch had ended there.
   guard_edit(
-      mesh, [&] { insert_batch(mesh, batch); },
-      [&] { number_batch(mesh, batch, pa, batch.inserted); });
-  number_batch(mesh, batch, pa, n);
+      mesh, [&] { insert_batch(mesh, batch); }, [&] { number_batch(mesh, batch, pa); });
+  // The sorted points go before the id records grow.
+  std::vector<PointEntry>().swap(batch.order);
+  number_batch(mesh, batch, pa);
   Snapshot none;
   assign_missing_ids(mesh, none, ORIGIN_CROSSING);
-  return batch.ids;
+  return std::move(batch.ids);
 }

@@ -91,7 +91,7 @@ bool start_carrying(CarriedSnapshot& carried, Snapshot& snapshot, std::size_t sl
     copy = f;
   }
   carried.snapshot.by_id.swap(by_id);
-  carried.twin.swap(twin);
+  carried.snapshot.twin.swap(twin);
   carried.snapshot.copy.swap(snapshot.copy);
   carried.snapshot.valid = true;
   snapshot.valid = false;
@@ -127,7 +127,7 @@ bool update_carried(CarriedSnapshot& carried, const Mesh& mesh,
   // failure leaves the carried snapshot unusable.
   auto& tds = s.tds();
   std::vector<SVertex>& by_id = carried.snapshot.by_id;
-  std::vector<SFace>& twin = carried.twin;
+  std::vector<SFace>& twin = carried.snapshot.twin;
   for (std::size_t slot = first_new; slot < slots; ++slot) {
     const Vertex_handle v = mesh.vertex_by_id[slot];
     SVertex c = tds.create_vertex();

@@ -34,9 +34,7 @@ RunChanges run_changes(const Mesh& mesh, std::size_t first_new,
 // A snapshot kept between two runs of one refinement engine, with its
 // vertices by id.
 struct CarriedSnapshot {
-  Snapshot snapshot;  // with the copies of the vertices by id
-  // The copy of each face of the mesh, by the mesh face's time stamp.
-  std::vector<CDT::Face_handle> twin;
+  Snapshot snapshot;  // with the copies of the vertices and faces
 };
 
 // Starts carrying a valid snapshot, freshly taken when the mesh had `slots`

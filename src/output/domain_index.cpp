@@ -17,7 +17,11 @@ struct ReaderCache {
 // The regions of the depths renumbered as face_regions() numbers them: in
 // the order of the faces where each is first met, the region that holds an
 // infinite face or a face outside the hull constraints 0, the others from 1.
+// Those others hold only faces of the index of rule 0 `all`, whose rows are
+// in the faces' order, so that they are numbered from its rows' stamps
+// without reading the faces.
 std::vector<std::int32_t> numbered_regions(const Triangulation& cdt,
+                                           const DomainIndex& all,
                                            const FaceDepths* depths) {
   std::vector<std::int32_t> out(cdt.tds().faces().capacity(), -1);
   if (!depths) {
@@ -26,24 +30,28 @@ std::vector<std::int32_t> numbered_regions(const Triangulation& cdt,
       stamp_entry(out, f->time_stamp(), -1) = 0;
     return out;
   }
-  // By region of the depths, the order in which it is first met.
-  std::vector<std::int32_t> met(static_cast<std::size_t>(depths->region_count()), -1);
-  std::vector<char> outside;  // by order first met
-  for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) {
-    std::int32_t& k = met[static_cast<std::size_t>(depths->region(f))];
-    if (k < 0) {
-      k = static_cast<std::int32_t>(outside.size());
-      outside.push_back(0);
-    }
-    if (cdt.is_infinite(f) || depths->counted(f) < 0)
-      outside[static_cast<std::size_t>(k)] = 1;
+  const auto regions = static_cast<std::size_t>(depths->region_count());
+  std::vector<char> outside(regions, 0);
+  for (std::size_t s = 0; s < depths->slots(); ++s) {
+    const std::int32_t r = depths->region_at(s);
+    if (r < 0) continue;  // no face
+    if (!depths->finite_at(s) || depths->counted_at(s) < 0)
+      outside[static_cast<std::size_t>(r)] = 1;
   }
-  std::vector<std::int32_t> number(outside.size());
+  std::vector<std::int32_t> number(regions, -1);
   std::int32_t n = 0;
-  for (std::size_t k = 0; k < outside.size(); ++k) number[k] = outside[k] ? 0 : ++n;
-  for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) {
-    const std::int32_t k = met[static_cast<std::size_t>(depths->region(f))];
-    stamp_entry(out, f->time_stamp(), -1) = number[static_cast<std::size_t>(k)];
+  for (std::size_t r = 0; r < regions; ++r) {
+    if (outside[r]) number[r] = 0;
+  }
+  for (const std::int32_t s : all.stamp_of_row) {
+    std::int32_t& k =
+        number[static_cast<std::size_t>(depths->region_at(static_cast<std::size_t>(s)))];
+    if (k < 0) k = ++n;
+  }
+  if (out.size() < depths->slots()) out.resize(depths->slots(), -1);
+  for (std::size_t s = 0; s < depths->slots(); ++s) {
+    const std::int32_t r = depths->region_at(s);
+    if (r >= 0) out[s] = number[static_cast<std::size_t>(r)];
   }
   return out;
 }
@@ -61,17 +69,22 @@ std::unique_ptr<DomainIndex> index_of_depths(const Mesh& mesh, std::int32_t whic
   const Triangulation& cdt = mesh.cdt;
   if (cdt.dimension() != 2) return index;
   const bool any_segment = has_live_segment(mesh);
+  // Every vertex has a row, checked in one pass over the vertices in memory
+  // order rather than at the corners of the faces, whose vertices lie
+  // anywhere in memory.
+  for (auto v = cdt.finite_vertices_begin(); v != cdt.finite_vertices_end(); ++v) {
+    if (index->vertices(v) == 0) fail_vertex_without_id();
+  }
   index->row_of_stamp.assign(cdt.tds().faces().capacity(), 0);
   index->face_of_row.reserve(cdt.number_of_faces());
+  index->stamp_of_row.reserve(cdt.number_of_faces());
   std::int32_t n = 0;
   for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
     const int label = depths ? depths->counted(f) : 0;
     if (!label_selected(label, which, any_segment)) continue;
-    for (int i = 0; i < 3; ++i) {
-      if (index->vertices(f->vertex(i)) == 0) fail_vertex_without_id();
-    }
     stamp_entry(index->row_of_stamp, f->time_stamp(), 0) = ++n;
     index->face_of_row.push_back(f);
+    index->stamp_of_row.push_back(static_cast<std::int32_t>(f->time_stamp()));
   }
   if (which == 0) index->depths = std::move(kept);
   return index;
@@ -121,7 +134,7 @@ const std::vector<std::int32_t>& domain_regions(Mesh& mesh) {
   DomainIndex& all = domain_index(mesh, 0);
   if (!all.regions_numbered) {
     if (mesh.cdt.dimension() == 2)
-      all.regions = numbered_regions(mesh.cdt, all.depths.get());
+      all.regions = numbered_regions(mesh.cdt, all, all.depths.get());
     all.depths.reset();
     all.regions_numbered = true;
   }

@@ -15,6 +15,7 @@ struct DomainIndex {
   Rows vertices;                           // rows of the vertices table
   std::vector<std::int32_t> row_of_stamp;  // by face time stamp; 0 outside the domain
   std::vector<Face_handle> face_of_row;    // the face of row r at r - 1
+  std::vector<std::int32_t> stamp_of_row;  // its time stamp, read without the face
   Face_handle hint;                        // the face last located, finite, or null
   // Rule 0 only: the region between constraints of every face by time stamp
   // (see domain_regions()), numbered on first use from the depths, which are

@@ -2,11 +2,12 @@
 #include "output/fem.h"
 
 #include "mesh/errors.h"
-#include "output/shares.h"
+#include "mesh/shares.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -18,6 +19,15 @@ constexpr std::size_t PARALLEL_ENTRIES = 200000;
 constexpr std::size_t MAX_SHARES = 4;
 
 std::size_t shares_for(std::size_t entries) {
+#ifdef VORABEL_TEST_HOOKS
+  // TEST HOOK, not a setting: in a build for tests, VORABEL_TEST_SHARES=N
+  // (a positive number) makes every step work in N shares, so that tests can
+  // compare the results of different thread counts.
+  if (const char* setting = std::getenv("VORABEL_TEST_SHARES")) {
+    const int shares = std::atoi(setting);
+    if (shares > 0) return static_cast<std::size_t>(shares);
+  }
+#endif
   return entries < PARALLEL_ENTRIES ? 1 : MAX_SHARES;
 }
 
@@ -95,6 +105,26 @@ Numbering plane_order(const double* x, const double* y, std::size_t n) {
   return out;
 }
 
+// Per-share arrays of a mark per vertex, kept from one step to the next so
+// that their memory is taken from the system once.
+class Marks {
+ public:
+  explicit Marks(std::size_t n) : n_(n) {}
+  // Makes room for `shares` shares; from the calling thread, before they run.
+  void prepare(std::size_t shares) {
+    if (marks_.size() < shares) marks_.resize(shares);
+  }
+  // Share s's marks, all -1.
+  std::vector<std::int32_t>& cleared(std::size_t s) {
+    marks_[s].assign(n_, -1);
+    return marks_[s];
+  }
+
+ private:
+  std::size_t n_;
+  std::vector<std::vector<std::int32_t>> marks_;
+};
+
 // A square matrix in the working numbering by compressed columns, rows
 // increasing in every column.
 struct Columns {
@@ -117,13 +147,15 @@ void column_starts(std::size_t n, Size at, std::int32_t* start) {
   }
 }
 
-// A working matrix with the column sizes `count`, its entries to be written.
-Columns working_columns(const std::vector<std::int32_t>& count) {
+// A working matrix with the column sizes `count`, its entries to be written;
+// without room for them unless `entries`.
+Columns working_columns(const std::vector<std::int32_t>& count, bool entries = true) {
   const std::size_t n = count.size();
   Columns c;
   c.start.resize(n + 1);
   column_starts(
       n, [&](std::size_t j) { return count[j]; }, c.start.data());
+  if (!entries) return c;
   c.row = uninitialised<std::int32_t>(static_cast<std::size_t>(c.start[n]));
   c.value = uninitialised<double>(static_cast<std::size_t>(c.start[n]));
   return c;
@@ -151,6 +183,102 @@ GivenColumns given_columns(ResultArrays& out, const std::string& name,
   return c;
 }
 
+// Result entries per block of given columns: a block's entries lie together
+// in the result and fit the caches.
+constexpr std::size_t BLOCK_ENTRIES = std::size_t{1} << 15;
+
+// The columns of a result, made in the working numbering (in the shares of
+// run_in_shares) and bound for places in the given numbering that lie far
+// apart. Each share writes the column it makes into the result's region of
+// the column's block, after the columns the share wrote there before and the
+// earlier shares' ones; every block is then put in order within its region.
+// A share's writes stay within a few cache lines per block, and so do the
+// reordering's.
+struct Staging {
+  std::size_t columns = 0;        // of the result
+  std::size_t block_columns = 1;  // given columns per block
+  // Where block b's column records start.
+  std::vector<std::int32_t> column_at;
+  // Per share and block, where its next column record and entries go.
+  std::vector<std::vector<std::int32_t>> next_column, next_entry;
+  std::unique_ptr<std::int32_t[]> column;  // the given column of each record
+};
+
+// The staging of the result `given`, whose working columns have the sizes
+// `count`, made in `shares` shares.
+Staging make_staging(const GivenColumns& given, const std::vector<std::int32_t>& count,
+                     const Numbering& num, std::size_t shares) {
+  const std::size_t n = count.size();
+  const std::size_t blocks =
+      std::max<std::size_t>(1, static_cast<std::size_t>(given.start[n]) / BLOCK_ENTRIES);
+  Staging st;
+  st.columns = n;
+  st.block_columns = n / blocks + 1;
+  const std::size_t nb = n / st.block_columns + 1;
+  st.next_column.assign(shares, std::vector<std::int32_t>(nb, 0));
+  st.next_entry.assign(shares, std::vector<std::int32_t>(nb, 0));
+  run_in_shares(n, shares, [&](std::size_t s, std::size_t from, std::size_t to) {
+    for (std::size_t j = from; j < to; ++j) {
+      const std::size_t b = static_cast<std::size_t>(num.old[j]) / st.block_columns;
+      ++st.next_column[s][b];
+      st.next_entry[s][b] += count[j];
+    }
+  });
+  // The blocks' entries fill their regions of the result exactly.
+  st.column_at.assign(nb + 1, 0);
+  std::int32_t columns = 0;
+  for (std::size_t b = 0; b < nb; ++b) {
+    st.column_at[b] = columns;
+    std::int32_t entries = given.start[std::min(n, b * st.block_columns)];
+    for (std::size_t s = 0; s < shares; ++s) {
+      const std::int32_t c = st.next_column[s][b], e = st.next_entry[s][b];
+      st.next_column[s][b] = columns;
+      st.next_entry[s][b] = entries;
+      columns += c;
+      entries += e;
+    }
+  }
+  st.column_at[nb] = columns;
+  st.column = uninitialised<std::int32_t>(n);
+  return st;
+}
+
+// From share s: where the `size` entries of given column `column` are
+// written for now.
+std::int32_t stage(Staging& st, std::size_t s, std::int32_t column, std::int32_t size) {
+  const std::size_t b = static_cast<std::size_t>(column) / st.block_columns;
+  st.column[st.next_column[s][b]++] = column;
+  const std::int32_t at = st.next_entry[s][b];
+  st.next_entry[s][b] += size;
+  return at;
+}
+
+// Puts the staged columns of `given` in their places, in `shares` shares of
+// the blocks.
+void unstage(const Staging& st, const GivenColumns& given, std::size_t shares) {
+  const std::size_t nb = st.column_at.size() - 1, n = st.columns;
+  run_in_shares(nb, shares, [&](std::size_t, std::size_t from, std::size_t to) {
+    std::vector<std::int32_t> row;
+    std::vector<double> value;
+    for (std::size_t b = from; b < to; ++b) {
+      const std::int32_t first = given.start[std::min(n, b * st.block_columns)];
+      const std::int32_t last = given.start[std::min(n, (b + 1) * st.block_columns)];
+      row.assign(given.row + first, given.row + last);
+      for (std::size_t v = 0; v < given.value.size(); ++v) {
+        std::int32_t e = 0;
+        value.assign(given.value[v] + first, given.value[v] + last);
+        for (std::int32_t c = st.column_at[b]; c < st.column_at[b + 1]; ++c) {
+          const std::int32_t j = st.column[c], at = given.start[j],
+                             size = given.start[j + 1] - at;
+          std::copy(&value[e], &value[e] + size, given.value[v] + at);
+          if (v == 0) std::copy(&row[e], &row[e] + size, given.row + at);
+          e += size;
+        }
+      }
+    }
+  });
+}
+
 // Corners in the working numbering, with the signed area.
 struct Triangle {
   std::int32_t c[3];
@@ -167,31 +295,61 @@ struct Stars {
   std::unique_ptr<std::int32_t[]> triangle;  // 3 nt
 };
 
+// Groups the items 0..m-1 by their keys, each below n, keeping their order
+// within a group, in `shares` shares of the items: returns where each group
+// starts (n + 1 entries) and calls place(item, position) once for every item.
+// key(item) is asked twice.
+template <class Key, class Place>
+std::vector<std::int32_t> group_by_key(std::size_t m, std::size_t n, std::size_t shares,
+                                       Key key, Place place) {
+  std::vector<std::vector<std::int32_t>> next(shares);
+  run_in_shares(m, shares, [&](std::size_t s, std::size_t from, std::size_t to) {
+    std::vector<std::int32_t> count(n, 0);
+    for (std::size_t q = from; q < to; ++q) ++count[key(q)];
+    next[s] = std::move(count);
+  });
+  // Group b holds the items of share 0 with key b, then those of share 1, ...
+  std::vector<std::int32_t> first(n + 1);
+  std::int32_t total = 0;
+  for (std::size_t b = 0; b < n; ++b) {
+    first[b] = total;
+    for (std::size_t s = 0; s < shares; ++s) {
+      const std::int32_t count = next[s][b];
+      next[s][b] = total;
+      total += count;
+    }
+  }
+  first[n] = total;
+  run_in_shares(m, shares, [&](std::size_t s, std::size_t from, std::size_t to) {
+    std::vector<std::int32_t>& at = next[s];
+    for (std::size_t q = from; q < to; ++q) place(q, at[key(q)]++);
+  });
+  return first;
+}
+
 Stars make_stars(const double* x, const double* y, std::size_t n, const std::int32_t* v0,
                  const std::int32_t* v1, const std::int32_t* v2, std::size_t nt,
                  const Numbering& num, double* area) {
+  const std::size_t shares = shares_for(3 * nt);
   Stars s;
   s.pt.resize(n);
   for (std::size_t k = 0; k < n; ++k) s.pt[num.rank[k]] = {x[k], y[k]};
-  std::vector<std::int32_t> at(n + 1, 0);
-  for (std::size_t t = 0; t < nt; ++t) ++at[num.rank[v0[t]] + 1];
-  for (std::size_t j = 0; j < n; ++j) at[j + 1] += at[j];
   s.tri = uninitialised<Triangle>(nt);
-  for (std::size_t t = 0; t < nt; ++t) {
-    const std::int32_t a = num.rank[v0[t]], b = num.rank[v1[t]], c = num.rank[v2[t]];
-    const auto &p0 = s.pt[a], &p1 = s.pt[b], &p2 = s.pt[c];
-    area[t] = ((p1[0] - p0[0]) * (p2[1] - p0[1]) - (p1[1] - p0[1]) * (p2[0] - p0[0])) / 2;
-    s.tri[at[a]++] = Triangle{{a, b, c}, area[t]};
-  }
-  s.first.assign(n + 1, 0);
-  for (std::size_t t = 0; t < nt; ++t)
-    for (int k = 0; k < 3; ++k) ++s.first[s.tri[t].c[k] + 1];
-  for (std::size_t j = 0; j < n; ++j) s.first[j + 1] += s.first[j];
+  group_by_key(
+      nt, n, shares, [&](std::size_t t) { return num.rank[v0[t]]; },
+      [&](std::size_t t, std::int32_t at) {
+        const std::int32_t a = num.rank[v0[t]], b = num.rank[v1[t]], c = num.rank[v2[t]];
+        const auto &p0 = s.pt[a], &p1 = s.pt[b], &p2 = s.pt[c];
+        area[t] =
+            ((p1[0] - p0[0]) * (p2[1] - p0[1]) - (p1[1] - p0[1]) * (p2[0] - p0[0])) / 2;
+        s.tri[at] = Triangle{{a, b, c}, area[t]};
+      });
   s.triangle = uninitialised<std::int32_t>(3 * nt);
-  std::copy(s.first.begin(), s.first.end() - 1, at.begin());
-  for (std::size_t t = 0; t < nt; ++t)
-    for (int k = 0; k < 3; ++k)
-      s.triangle[at[s.tri[t].c[k]]++] = static_cast<std::int32_t>(t);
+  s.first = group_by_key(
+      3 * nt, n, shares, [&](std::size_t q) { return s.tri[q / 3].c[q % 3]; },
+      [&](std::size_t q, std::int32_t at) {
+        s.triangle[at] = static_cast<std::int32_t>(q / 3);
+      });
   return s;
 }
 
@@ -214,15 +372,18 @@ void renumber_rows(std::vector<E>& col, const Numbering& num) {
 }
 
 // The mass and stiffness matrices, each column assembled from its vertex's
-// star: the stiffness values in the working numbering (g1), and both in the
-// given one, with the lumped mass of every working vertex.
+// star: both in the given numbering, with the lumped mass of every working
+// vertex, and the stiffness matrix in the working numbering (g1, for the
+// products) if `working`, else its column starts only.
 Columns assemble(const Stars& s, std::size_t n, std::size_t nt, const Numbering& num,
-                 ResultArrays& out, std::vector<double>& lumped) {
+                 bool working, Marks& marks, ResultArrays& out,
+                 std::vector<double>& lumped) {
   const std::size_t shares = shares_for(3 * nt);
   // Column j holds the distinct corners of j's triangles.
   std::vector<std::int32_t> count(n);
-  run_in_shares(n, shares, [&](std::size_t, std::size_t from, std::size_t to) {
-    std::vector<std::int32_t> seen(n, -1);
+  marks.prepare(shares);
+  run_in_shares(n, shares, [&](std::size_t share, std::size_t from, std::size_t to) {
+    std::vector<std::int32_t>& seen = marks.cleared(share);
     for (std::size_t j = from; j < to; ++j) {
       std::int32_t size = 0;
       for (std::int32_t q = s.first[j]; q < s.first[j + 1]; ++q)
@@ -234,13 +395,14 @@ Columns assemble(const Stars& s, std::size_t n, std::size_t nt, const Numbering&
       count[j] = size;
     }
   });
-  Columns g1 = working_columns(count);
+  Columns g1 = working_columns(count, working);
   const GivenColumns given = given_columns(out, "c1", count, num, {"c1_x", "g1_x"});
+  Staging staging = make_staging(given, count, num, shares);
   lumped.assign(n, 0.0);
-  run_in_shares(n, shares, [&](std::size_t, std::size_t from, std::size_t to) {
+  run_in_shares(n, shares, [&](std::size_t share, std::size_t from, std::size_t to) {
     // slot[i] is row i's entry in the current column, if it is at least the
     // column's start.
-    std::vector<std::int32_t> slot(n, -1);
+    std::vector<std::int32_t>& slot = marks.cleared(share);
     std::vector<MassEntry> col;
     for (std::size_t j = from; j < to; ++j) {
       const std::int32_t begin = g1.start[j];
@@ -276,14 +438,17 @@ Columns assemble(const Stars& s, std::size_t n, std::size_t nt, const Numbering&
       // The lumped mass is the row sum, taken along the working numbering:
       // the matrix is symmetric, so this is the column's sum in that order.
       double sum = 0;
-      for (std::size_t q = 0; q < col.size(); ++q) {
-        sum += col[q].mass;
-        g1.row[begin + q] = col[q].row;
-        g1.value[begin + q] = col[q].stiffness;
+      for (const MassEntry& e : col) sum += e.mass;
+      if (working) {
+        for (std::size_t q = 0; q < col.size(); ++q) {
+          g1.row[begin + q] = col[q].row;
+          g1.value[begin + q] = col[q].stiffness;
+        }
       }
       lumped[j] = sum;
       renumber_rows(col, num);
-      const std::int32_t at = given.start[num.old[j]];
+      const std::int32_t at =
+          stage(staging, share, num.old[j], static_cast<std::int32_t>(col.size()));
       for (std::size_t q = 0; q < col.size(); ++q) {
         given.row[at + q] = col[q].row;
         given.value[0][at + q] = col[q].mass;
@@ -291,6 +456,7 @@ Columns assemble(const Stars& s, std::size_t n, std::size_t nt, const Numbering&
       }
     }
   });
+  unstage(staging, given, shares);
   return g1;
 }
 
@@ -299,14 +465,15 @@ Columns assemble(const Stars& s, std::size_t n, std::size_t nt, const Numbering&
 // one if `keep`. Entries are summed in the order of b's rows; a term whose
 // factor d[k] * b[k, j] is 0 adds no entry.
 Columns product(const Columns& a, const std::vector<double>& d, const Columns& b,
-                bool keep, const std::string& name, const Numbering& num,
+                bool keep, const std::string& name, const Numbering& num, Marks& marks,
                 ResultArrays& out) {
   const std::size_t n = b.start.size() - 1;
   const std::size_t shares = shares_for(static_cast<std::size_t>(a.start[n]));
   // The pattern first, to place every column where it belongs.
   std::vector<std::int32_t> count(n);
-  run_in_shares(n, shares, [&](std::size_t, std::size_t from, std::size_t to) {
-    std::vector<std::int32_t> seen(n, -1);
+  marks.prepare(shares);
+  run_in_shares(n, shares, [&](std::size_t share, std::size_t from, std::size_t to) {
+    std::vector<std::int32_t>& seen = marks.cleared(share);
     for (std::size_t j = from; j < to; ++j) {
       std::int32_t size = 0;
       for (std::int32_t q = b.start[j]; q < b.start[j + 1]; ++q) {
@@ -326,10 +493,11 @@ Columns product(const Columns& a, const std::vector<double>& d, const Columns& b
   Columns c;
   if (keep) c = working_columns(count);
   const GivenColumns given = given_columns(out, name, count, num, {name + "_x"});
-  run_in_shares(n, shares, [&](std::size_t, std::size_t from, std::size_t to) {
+  Staging staging = make_staging(given, count, num, shares);
+  run_in_shares(n, shares, [&](std::size_t share, std::size_t from, std::size_t to) {
     // slot[i] is row i's entry in the current column if at least `begin`, the
     // entries the share has made before it.
-    std::vector<std::int32_t> slot(n, -1);
+    std::vector<std::int32_t>& slot = marks.cleared(share);
     std::vector<Entry> col;
     std::int32_t begin = 0;
     for (std::size_t j = from; j < to; ++j) {
@@ -354,13 +522,15 @@ Columns product(const Columns& a, const std::vector<double>& d, const Columns& b
         put_working(col, c, j);
       }
       renumber_rows(col, num);
-      const std::int32_t at = given.start[num.old[j]];
+      const std::int32_t at =
+          stage(staging, share, num.old[j], static_cast<std::int32_t>(col.size()));
       for (std::size_t q = 0; q < col.size(); ++q) {
         given.row[at + q] = col[q].row;
         given.value[0][at + q] = col[q].value;
       }
     }
   });
+  unstage(staging, given, shares);
   return c;
 }
 
@@ -372,7 +542,8 @@ void fem_matrices(const double* x, const double* y, std::size_t n, const std::in
   const Numbering num = plane_order(x, y, n);
   const Stars stars = make_stars(x, y, n, v0, v1, v2, nt, num, out.doubles("ta", nt));
   std::vector<double> lumped;
-  const Columns g1 = assemble(stars, n, nt, num, out, lumped);
+  Marks marks(n);
+  const Columns g1 = assemble(stars, n, nt, num, order > 1, marks, out, lumped);
   double* va = out.doubles("va", n);
   for (std::size_t k = 0; k < n; ++k) va[k] = lumped[num.rank[k]];
   std::vector<double> inverse(n, 0.0);
@@ -380,5 +551,5 @@ void fem_matrices(const double* x, const double* y, std::size_t n, const std::in
   Columns g;
   for (int k = 2; k <= order; ++k)
     g = product(g1, inverse, k == 2 ? g1 : g, k < order, "g" + std::to_string(k), num,
-                out);
+                marks, out);
 }

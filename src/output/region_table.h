@@ -16,3 +16,9 @@
 // reader indexes; the face labels are not touched.
 cpp11::sexp region_table(Mesh& mesh, const double* x, const double* y, std::size_t n,
                          bool probes);
+
+// The row map of the triangles table of every face (see RowMap) that keeps
+// the faces of every region (numbered as region_table() numbers them) but
+// those among the n of `drop`: the new row of each kept row, NA for the
+// others; empty when every row is kept.
+cpp11::sexp region_rows(Mesh& mesh, const int* drop, std::size_t n);

@@ -78,6 +78,7 @@ void carry_snapshot(Mesh& mesh, Snapshot& snapshot, const RunChanges& changes) {
   } else {
     engine.carried_snapshot->snapshot.copy.swap(snapshot.copy);
     engine.carried_snapshot->snapshot.by_id.swap(snapshot.by_id);
+    engine.carried_snapshot->snapshot.twin.swap(snapshot.twin);
     engine.carried_snapshot->snapshot.valid = true;
   }
   if (!update_carried(*engine.carried_snapshot, mesh, changes))
@@ -92,6 +93,7 @@ bool resume_snapshot(Mesh& mesh, Snapshot& snapshot) {
   if (!carried.snapshot.valid) return false;
   snapshot.copy.swap(carried.snapshot.copy);
   snapshot.by_id.swap(carried.snapshot.by_id);
+  snapshot.twin.swap(carried.snapshot.twin);
   snapshot.valid = true;
   carried.snapshot.valid = false;
   return true;
@@ -150,6 +152,7 @@ std::int32_t run_engine(Mesh& mesh, std::int32_t budget, Snapshot& snapshot,
     last = static_cast<std::int64_t>(mesh.cdt.number_of_vertices());
   }
   Mesher& engine = engine_of(mesh);
+  engine.release_empty_queues();
   const std::size_t first_new = mesh.vertex_by_id.size();
   const std::int32_t inserted = assign_missing_ids(mesh, snapshot, ORIGIN_STEINER);
   // The diagnosis and the carried snapshot both go by what the run changed.
@@ -228,6 +231,7 @@ std::int32_t run_refinement(Mesh& mesh, std::int32_t budget, const ProgressFn& p
     // The failure may have left the triangulation unsound: the snapshot's
     // vertices are not looked up from its neighbourhoods.
     snapshot.by_id.clear();
+    snapshot.twin.clear();
     settle_failure(mesh, snapshot, ORIGIN_STEINER);
   }
 }

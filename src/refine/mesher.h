@@ -97,6 +97,9 @@ class Mesher : public Engine {
   const std::vector<Vertex_handle>& split_vertices() const { return split_vertices_; }
   // Called at the end of a run.
   void forget_split_vertices() { split_vertices_.clear(); }
+  // Called at the end of a run, before the run numbers its vertices: a queue
+  // of bad faces that has emptied gives its storage back.
+  void release_empty_queues() { faces_level_.release_if_empty(); }
   // Whether a constrained edge was split at an existing vertex since the
   // domain was last confirmed: the constraints may bound other regions now.
   bool constraints_rerouted() const { return rerouted_; }
@@ -171,9 +174,6 @@ class Mesher : public Engine {
   // Constrained edges (as their two ends) whose split point the guard refused
   // since the last insertion: their surroundings must change first.
   std::vector<std::pair<Vertex_handle, Vertex_handle>> refused_;
-  // The faces of the zone star_is_valid looks at, kept between insertions so
-  // that the guard allocates nothing per insertion.
-  mutable std::vector<const void*> zone_faces_;
   // The zone of the face being refined and the scratch of its walk, kept
   // between insertions.
   FaceZone face_zone_;

@@ -98,3 +98,19 @@ test_that("a mesh assembled in shares has the matrices of the plain per-triangle
   expect_lt(err(fem$g2, g2), 1e-14)
   expect_equal(fem$ta, area)
 })
+
+test_that("the matrices do not depend on the number of threads", {
+  skip_without_test_hooks()
+  rings <- list(cbind(c(0, 3, 3, 0), c(0, 0, 2, 2)), cbind(c(1, 2, 2, 1), c(0.5, 0.5, 1, 1)))
+  m <- vora_triangulate(rings, max_area = 1.5e-4)
+  in_shares <- function(shares) {
+    Sys.setenv(VORABEL_TEST_SHARES = shares)
+    on.exit(Sys.unsetenv("VORABEL_TEST_SHARES"))
+    vora_fem(m, order = 3, domain = "all")
+  }
+  one <- in_shares(1)
+  expect_gt(length(one$ta), 30000)
+  # Uneven splits of the columns and of the blocks they are written in.
+  for (shares in c(2, 3, 7)) expect_identical(in_shares(shares), one, info = shares)
+  expect_identical(vora_fem(m, order = 3, domain = "all"), one)
+})
