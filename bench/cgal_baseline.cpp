@@ -4,6 +4,8 @@
 //   cgal_baseline segments k  insert (s), crossings
 //   cgal_baseline refine n    refine (s), faces, peak resident kB, walk (s),
 //                             its sum, rows (s), their sum
+// A third argument "bare" leaves the rows out (0 and 0 for them), so that the
+// peak memory is that of the insertion or refinement with the walk.
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Constrained_triangulation_plus_2.h>
 #include <CGAL/Delaunay_mesh_face_base_2.h>
@@ -107,6 +109,7 @@ double now() {
 int main(int argc, char** argv) {
   const std::string mode = argv[1];
   const long n = std::atol(argv[2]);
+  const bool bare = argc > 3 && std::string(argv[3]) == "bare";
   if (mode == "points") {
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> u(0, 1);
@@ -125,7 +128,7 @@ int main(int argc, char** argv) {
     double t1 = now();
     const long s = walk(cdt);
     double t2 = now();
-    const long r = rows(cdt);
+    const long r = bare ? 0 : rows(cdt);
     double t3 = now();
     std::printf("%.4f %.4f %ld %.4f %ld\n", t1 - t0, t2 - t1, s, t3 - t2, r);
   } else if (mode == "segments") {
@@ -169,7 +172,7 @@ int main(int argc, char** argv) {
     double t2 = now();
     const long sum = walk(cdt);
     const double t3 = now(), t_walk = t3 - t2;
-    const long r = rows(cdt);
+    const long r = bare ? 0 : rows(cdt);
     const double t_rows = now() - t3;
     long rss = 0;
     if (FILE* f = std::fopen("/proc/self/status", "r")) {

@@ -7,6 +7,8 @@
 # Cases: R alone, R with vorabel loaded, inserting `points` uniform random
 # points (default 1e6) and refining the 20-holes square to `area` (default
 # 0.0157, about 9e5 triangles). The peak is read by /usr/bin/time (GNU time).
+# The baseline runs "bare": its walk over the faces, not the table rows that
+# bench.R times (vorabel's cases make no tables either).
 source("bench/baseline.R")
 bin <- baseline_binary()
 tri_lib <- rtriangle_library()
@@ -31,14 +33,14 @@ cases <- list(
   points = list(
     vorabel = script("library(vorabel)", points, "m <- vora_mesh()",
                      "invisible(vora_add_points(m, x, y))"),
-    cgal = c("points", format(n, scientific = FALSE)),
+    cgal = c("points", format(n, scientific = FALSE), "bare"),
     triangle = script(sprintf("library(RTriangle, lib.loc = '%s')", normalizePath(tri_lib)),
                       points, "tr <- triangulate(pslg(P = cbind(x, y)))")),
   refine = list(
     vorabel = script("library(vorabel)", sprintf("source('%s')", holes), "h <- holes_mesh()",
                      sprintf(paste("vora_refine(h$mesh, min_angle = 20.7, max_area = %.17g,",
                                    "holes = h$seeds, progress = FALSE)"), area)),
-    cgal = c("refine", format(10000 / area, scientific = FALSE)),
+    cgal = c("refine", format(10000 / area, scientific = FALSE), "bare"),
     triangle = script(sprintf("library(RTriangle, lib.loc = '%s')", normalizePath(tri_lib)),
                       sprintf("source('%s')", holes),
                       sprintf("tr <- triangulate(holes_pslg(), a = %.17g, q = 20.7, S = Inf)",
