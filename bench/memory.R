@@ -7,6 +7,8 @@
 # Cases: R alone, R with vorabel loaded, inserting `points` uniform random
 # points (default 1e6) and refining the 20-holes square to `area` (default
 # 0.0157, about 9e5 triangles). The peak is read by /usr/bin/time (GNU time).
+# The baseline runs its walk over the faces only, not the table rows that
+# bench.R asks for with "rows" (vorabel's cases make no tables either).
 source("bench/baseline.R")
 bin <- baseline_binary()
 tri_lib <- rtriangle_library()
