@@ -2,7 +2,9 @@
 # at R's flags) and Triangle 1.6 through RTriangle,
 # in interleaved rounds: each round runs the three tools in turn on the same
 # case, and every figure is the median of the rounds.
-#   R_LIBS=.lib Rscript bench/triangle.R [areas, comma-separated] [rounds]
+#   R_LIBS=.lib Rscript bench/triangle.R [areas, comma-separated] [rounds] [tools]
+# tools, comma-separated, leaves out the others (plain CGAL takes minutes at
+# 9e6 triangles); a ratio to a tool left out is NA.
 # RTriangle is installed from CRAN into bench/.rtriangle-lib on first use; it is
 # timed only.
 library(vorabel)
@@ -11,6 +13,7 @@ source("bench/holes.R")
 args <- commandArgs(TRUE)
 areas <- if (length(args) >= 1) as.numeric(strsplit(args[1], ",")[[1]]) else c(0.157, 0.0157)
 rounds <- if (length(args) >= 2) as.integer(args[2]) else 3
+tools <- if (length(args) >= 3) strsplit(args[3], ",")[[1]] else c("vorabel", "cgal", "triangle")
 
 source("bench/baseline.R")
 library(RTriangle, lib.loc = rtriangle_library())
@@ -36,6 +39,9 @@ run <- list(
   }
 )
 
+run <- run[names(run) %in% tools]
+ratio <- function(t, tool) if (is.null(res[[tool]])) NA_real_ else median(t / res[[tool]][, 1])
+
 cat(sprintf("commit %s, %d rounds, load %s\n",
             system2("git", c("rev-parse", "--short", "HEAD"), stdout = TRUE), rounds,
             paste(readLines("/proc/loadavg"), collapse = "")))
@@ -51,7 +57,6 @@ for (area in areas) {
   for (tool in names(run)) {
     t <- res[[tool]][, 1]
     cat(sprintf("%6g %-9s %8.3f %8.3f %9d %6.2f %6.2f\n", area, tool, median(t), min(t),
-                as.integer(res[[tool]][1, 2]), median(t / res$triangle[, 1]),
-                median(t / res$cgal[, 1])))
+                as.integer(res[[tool]][1, 2]), ratio(t, "triangle"), ratio(t, "cgal")))
   }
 }

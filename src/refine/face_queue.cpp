@@ -1,14 +1,14 @@
-// The queue of bad faces: a heap of quality keys and an index of the face order.
+// The queue of bad faces: the qualities in key order and an index of the face order.
 #include "refine/face_queue.h"
 
 #include "mesh/fault_hook.h"
 #include "mesh/stamp_table.h"
 
 #include <algorithm>
-#include <functional>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 bool use_cgal_face_queue() {
   if (!test_hooks_built()) return false;
@@ -74,27 +74,24 @@ std::uint32_t FaceQueue::take_item() {
 void FaceQueue::push(Face_handle f, const Quality& q) {
   if (item_of(f) != NONE) return;
   const double key = key_of(q);
-  std::size_t c = find_cell(key);
+  QualityIndex::Cell* c = qualities_.find(key);
   // Where the face goes among the faces of its quality: before `at`, or last.
   std::uint32_t at = NONE;
-  if (c != NPOS) {
+  if (c != nullptr) {
     const std::uint32_t p = follower(f);
     if (p != NONE) {
       if (items_[p].key == key) {
         at = p;
       } else if (items_[p].key < key) {
-        at = cells_[c].head;
+        at = c->head;
       }
     }
   } else {
-    c = insert_cell(key);
-    grow_by_quarter(heap_);
-    heap_.push_back(key);
-    std::push_heap(heap_.begin(), heap_.end(), std::greater<double>());
+    c = &qualities_.insert(key, NONE);
   }
   const std::uint32_t it = take_item();
   Item& item = items_[it];
-  Cell& cell = cells_[c];
+  QualityIndex::Cell& cell = *c;
   item.face = f;
   item.key = key;
   if (at == NONE) {
@@ -125,20 +122,22 @@ void FaceQueue::remove(std::uint32_t it) {
                  item_by_stamp_[items_[it].face->time_stamp()] == it);
   Item& item = items_[it];
   if (item.prev == NONE || item.next == NONE) {
-    const std::size_t c = find_cell(item.key);
-    (item.prev == NONE ? cells_[c].head : items_[item.prev].next) = item.next;
-    (item.next == NONE ? cells_[c].tail : items_[item.next].prev) = item.prev;
-    if (cells_[c].head == NONE) erase_cell(c);
+    QualityIndex::Cell& c = *qualities_.find(item.key);
+    (item.prev == NONE ? c.head : items_[item.prev].next) = item.next;
+    (item.next == NONE ? c.tail : items_[item.next].prev) = item.prev;
+    if (c.head == NONE) qualities_.erase(item.key);
   } else {
     items_[item.prev].next = item.next;
     items_[item.next].prev = item.prev;
   }
-  std::vector<Slot>& block = blocks_[item.block];
-  const std::uint32_t moved = block.back().item;
-  block[item.pos] = block.back();
+  Block& block = blocks_[item.block];
+  const std::uint32_t moved = block.slots.back().item;
+  block.slots[item.pos] = block.slots.back();
+  block.x[item.pos] = block.x.back();
   items_[moved].pos = item.pos;
-  block.pop_back();
-  if (block.empty()) {
+  block.slots.pop_back();
+  block.x.pop_back();
+  if (block.slots.empty()) {
     // An empty block's range joins the one before, so that no search for
     // the following face walks over empty blocks.
     const std::size_t j = block_at(item.face);
@@ -152,7 +151,6 @@ void FaceQueue::remove(std::uint32_t it) {
   item.next = free_item_;
   free_item_ = it;
   --size_;
-  if (heap_.size() > 4096 && heap_.size() > 2 * n_cells_) compact();
   // A refinement's queue drains through the second half of the run while the
   // mesh goes on growing: its storage goes back as it empties.
   if (items_.size() >= SHRINK_MIN && 3 * size_ < 2 * items_.size()) shrink();
@@ -177,16 +175,18 @@ void FaceQueue::shrink() {
     renumber(item.prev);
     renumber(item.next);
   }
-  for (Cell& c : cells_) {
+  qualities_.for_each_cell([&renumber](QualityIndex::Cell& c) {
     renumber(c.head);
     renumber(c.tail);
-  }
-  for (std::vector<Slot>& block : blocks_) {
-    for (Slot& slot : block) renumber(slot.item);
-    if (block.empty()) {
-      std::vector<Slot>().swap(block);
-    } else if (2 * block.size() < block.capacity()) {
-      block.shrink_to_fit();
+  });
+  for (Block& block : blocks_) {
+    for (Slot& slot : block.slots) renumber(slot.item);
+    if (block.slots.empty()) {
+      std::vector<Slot>().swap(block.slots);
+      std::vector<double>().swap(block.x);
+    } else if (2 * block.slots.size() < block.slots.capacity()) {
+      block.slots.shrink_to_fit();
+      block.x.shrink_to_fit();
     }
   }
   // By the kept items rather than over the table, which is as long as the
@@ -196,46 +196,23 @@ void FaceQueue::shrink() {
   std::vector<std::uint32_t>().swap(number);
   items_.swap(kept);
   free_item_ = NONE;
-  std::size_t cells = 1024;
-  while (8 * n_cells_ > 3 * cells) cells *= 2;
-  if (cells < cells_.size()) rehash(cells);
-  compact();
-  heap_.shrink_to_fit();
-}
-
-void FaceQueue::settle() {
-  while (find_cell(heap_.front()) == NPOS) {
-    std::pop_heap(heap_.begin(), heap_.end(), std::greater<double>());
-    heap_.pop_back();
-  }
-}
-
-void FaceQueue::compact() {
-  heap_.clear();
-  for (const Cell& c : cells_)
-    if (c.head != NONE) heap_.push_back(c.key);
-  std::make_heap(heap_.begin(), heap_.end(), std::greater<double>());
 }
 
 Face_handle FaceQueue::front(double& key) {
-  settle();
-  key = heap_.front();
-  return items_[cells_[find_cell(key)].head].face;
+  return items_[qualities_.first(key).head].face;
 }
 
 void FaceQueue::pop() {
-  settle();
-  remove(cells_[find_cell(heap_.front())].head);
+  double key;
+  remove(qualities_.first(key).head);
 }
 
 void FaceQueue::clear() {
   item_by_stamp_.clear();
   items_.clear();
   free_item_ = NONE;
-  heap_.clear();
-  cells_.assign(1024, Cell{0, NONE, NONE});
-  n_cells_ = 0;
-  blocks_.assign(1, std::vector<Slot>());
+  qualities_.clear();
+  blocks_.assign(1, Block());
   free_blocks_.clear();
   order_.assign(1, 0);
   bounds_.assign(1, Bound());
@@ -273,25 +250,32 @@ std::size_t FaceQueue::block_at(Face_handle f) const {
 void FaceQueue::index(std::uint32_t it) {
   Item& item = items_[it];
   const std::size_t j = block_at(item.face);
-  std::vector<Slot>& block = blocks_[order_[j]];
+  Block& block = blocks_[order_[j]];
   item.block = order_[j];
-  item.pos = static_cast<std::uint32_t>(block.size());
-  grow_by_quarter(block, BLOCK_MAX);
-  block.push_back(Slot{item.face->vertex(0)->point(), it});
+  item.pos = static_cast<std::uint32_t>(block.slots.size());
+  const Point& p0 = item.face->vertex(0)->point();
+  grow_by_quarter(block.slots, BLOCK_MAX);
+  grow_by_quarter(block.x, BLOCK_MAX);
+  block.slots.push_back(Slot{p0, it});
+  block.x.push_back(p0.x());
   // Split at a power of two, so that no block's storage grows beyond it.
-  if (block.size() == BLOCK_MAX) split(j);
+  if (block.slots.size() == BLOCK_MAX) split(j);
 }
 
 void FaceQueue::split(std::size_t j) {
   const std::uint32_t id = order_[j];
   const std::uint32_t fresh = take(blocks_, free_blocks_);
-  std::vector<Slot>& low = blocks_[id];
-  std::vector<Slot>& high = blocks_[fresh];
+  std::vector<Slot>& low = blocks_[id].slots;
+  std::vector<Slot>& high = blocks_[fresh].slots;
   std::sort(low.begin(), low.end(),
             [this](const Slot& a, const Slot& b) { return slot_before(a, b); });
   const std::size_t mid = low.size() / 2;
   high.assign(low.begin() + static_cast<std::ptrdiff_t>(mid), low.end());
   low.resize(mid);
+  for (Block* b : {&blocks_[id], &blocks_[fresh]}) {
+    b->x.clear();
+    for (const Slot& s : b->slots) b->x.push_back(s.p0.x());
+  }
   for (std::uint32_t k = 0; k < low.size(); ++k) items_[low[k].item].pos = k;
   for (std::uint32_t k = 0; k < high.size(); ++k) {
     items_[high[k].item].pos = k;
@@ -307,70 +291,34 @@ void FaceQueue::split(std::size_t j) {
 std::uint32_t FaceQueue::follower(Face_handle f) const {
   const Point& p0 = f->vertex(0)->point();
   const std::size_t j = block_at(f);
+  // The first face after f: a slot whose abscissa is below f's comes before
+  // f, one whose abscissa is above the best's so far comes after that; only
+  // the others are compared whole.
   const Slot* best = nullptr;
-  for (const Slot& s : blocks_[order_[j]]) {
+  double best_x = std::numeric_limits<double>::infinity();
+  const Block& block = blocks_[order_[j]];
+  for (std::size_t k = 0; k < block.x.size(); ++k) {
+    const double x = block.x[k];
+    if (x < p0.x() || x > best_x) continue;
+    const Slot& s = block.slots[k];
     if (face_before(p0, f, s.p0, items_[s.item].face) &&
-        (best == nullptr || slot_before(s, *best)))
+        (best == nullptr || slot_before(s, *best))) {
       best = &s;
+      best_x = x;
+    }
   }
   // Every face of a later block follows every face of this one; only the
   // first block may be empty.
   if (best == nullptr && j + 1 < order_.size()) {
-    for (const Slot& s : blocks_[order_[j + 1]])
-      if (best == nullptr || slot_before(s, *best)) best = &s;
-  }
-  return best == nullptr ? NONE : best->item;
-}
-
-// Hash table of the qualities that have faces: open addressing with linear
-// probing, at most three quarters full; erasing shifts the following cells of
-// the run back.
-
-std::size_t FaceQueue::home_of(double key) const {
-  std::uint64_t bits;
-  std::memcpy(&bits, &key, sizeof bits);
-  bits *= 0x9E3779B97F4A7C15ull;
-  return static_cast<std::size_t>(bits ^ (bits >> 29)) & (cells_.size() - 1);
-}
-
-std::size_t FaceQueue::find_cell(double key) const {
-  for (std::size_t i = home_of(key);; i = (i + 1) & (cells_.size() - 1)) {
-    const Cell& c = cells_[i];
-    if (c.head == NONE) return NPOS;
-    if (c.key == key) return i;
-  }
-}
-
-void FaceQueue::rehash(std::size_t cells) {
-  std::vector<Cell> old(cells, Cell{0, NONE, NONE});
-  old.swap(cells_);
-  for (const Cell& c : old) {
-    if (c.head == NONE) continue;
-    std::size_t i = home_of(c.key);
-    while (cells_[i].head != NONE) i = (i + 1) & (cells_.size() - 1);
-    cells_[i] = c;
-  }
-}
-
-std::size_t FaceQueue::insert_cell(double key) {
-  if (4 * (n_cells_ + 1) > 3 * cells_.size()) rehash(2 * cells_.size());
-  std::size_t i = home_of(key);
-  while (cells_[i].head != NONE) i = (i + 1) & (cells_.size() - 1);
-  // Head and tail are set by the caller, which links the first face.
-  cells_[i] = Cell{key, NONE, NONE};
-  ++n_cells_;
-  return i;
-}
-
-void FaceQueue::erase_cell(std::size_t i) {
-  const std::size_t mask = cells_.size() - 1;
-  for (std::size_t j = (i + 1) & mask; cells_[j].head != NONE; j = (j + 1) & mask) {
-    const std::size_t home = home_of(cells_[j].key);
-    if (((j - home) & mask) >= ((j - i) & mask)) {
-      cells_[i] = cells_[j];
-      i = j;
+    const Block& next = blocks_[order_[j + 1]];
+    for (std::size_t k = 0; k < next.x.size(); ++k) {
+      if (next.x[k] > best_x) continue;
+      const Slot& s = next.slots[k];
+      if (best == nullptr || slot_before(s, *best)) {
+        best = &s;
+        best_x = next.x[k];
+      }
     }
   }
-  cells_[i] = Cell{0, NONE, NONE};
-  --n_cells_;
+  return best == nullptr ? NONE : best->item;
 }

@@ -1,7 +1,8 @@
 // The engine's queue of bad faces and the face level that refines from it.
 #pragma once
 
-#include "refine/criteria.h"  // for MeshCriteria, Quality, Badness
+#include "refine/criteria.h"       // for MeshCriteria, Quality, Badness
+#include "refine/quality_index.h"  // for QualityIndex
 
 #include <CGAL/Mesh_2/Refine_faces.h>
 
@@ -20,8 +21,8 @@
 //   - first of its quality when P's quality comes before its own,
 //   - last of its quality when P's comes after, or when no face follows.
 // Faces of equal quality are rare (a few in a hundred), so this queue keeps
-// the qualities in a heap of keys, the faces of each quality in a list in
-// CGAL's order (found through a hash table by key), and answers "which face
+// the qualities in key order (QualityIndex), the faces of each quality in a
+// list in CGAL's order (its cell names the first and last), and answers "which face
 // follows" from an index of the face order that is cheap to keep: blocks of
 // up to a few hundred faces between fixed bounds, searched only when the new
 // face's quality already has faces. A quality is its place in the order, one double
@@ -69,50 +70,36 @@ class FaceQueue {
     Point p0;
     std::uint32_t item;
   };
+  struct Block {            // queued faces of a range of the face order, in no order
+    std::vector<double> x;  // the abscissae of their slots' points, scanned first
+    std::vector<Slot> slots;
+  };
   struct Bound {  // the first key of a block
     Point p0, p1, p2;
   };
-  struct Cell {  // hash table cell: a quality key and its faces; head NONE: empty
-    double key;
-    std::uint32_t head, tail;
-  };
-
   std::uint32_t& item_of(Face_handle f);
   // An item for a new face: the last freed one if any, else a new one.
   std::uint32_t take_item();
   void remove(std::uint32_t it);
-  // Drops heap entries whose quality has no face left; the queue is not empty.
-  void settle();
-  void compact();
   // Gives back the storage that a queue shrunk to two thirds of its longest
-  // no longer needs: the items are numbered anew without the freed ones, the
-  // hash table and the heap are rebuilt smaller, and blocks keep no more than
-  // twice what they hold. The order of the faces stays as it is.
+  // no longer needs: the items are numbered anew without the freed ones, and
+  // blocks keep no more than twice what they hold. The order of the faces
+  // stays as it is.
   void shrink();
-  void rehash(std::size_t cells);
   // The queued face that follows f in the face order, NONE if none.
   std::uint32_t follower(Face_handle f) const;
   std::size_t block_at(Face_handle f) const;
   void index(std::uint32_t it);
   void split(std::size_t at);
   bool slot_before(const Slot& a, const Slot& b) const;
-  // Hash table of the qualities that have faces.
-  std::size_t find_cell(double key) const;  // NPOS when the key has no cell
-  std::size_t insert_cell(double key);
-  void erase_cell(std::size_t i);
-  std::size_t home_of(double key) const;
-  static constexpr std::size_t NPOS = static_cast<std::size_t>(-1);
 
   std::vector<std::uint32_t> item_by_stamp_;  // by face time stamp
   std::vector<Item> items_;
   // The last freed item; each freed item names the one freed before it by `next`.
   std::uint32_t free_item_ = NONE;
-  // Keys of the qualities, the smallest on top; a key may be there more than
-  // once, and stays until it comes to the top after its faces have gone.
-  std::vector<double> heap_;
-  std::vector<Cell> cells_;
-  std::size_t n_cells_ = 0;
-  std::vector<std::vector<Slot>> blocks_;
+  // The qualities that have faces, each with its first and last face.
+  QualityIndex qualities_;
+  std::vector<Block> blocks_;
   std::vector<std::uint32_t> free_blocks_;
   std::vector<std::uint32_t> order_;  // block ids in the face order
   std::vector<Bound> bounds_;         // bounds_[j]: first key of block order_[j], j > 0

@@ -64,6 +64,12 @@ FaceMeasure measure_shape(Face_handle f) {
 // The local area bound at the face's centroid: a kept one when `reuse`.
 double face_area_bound(Face_handle f, const Sizing& sizing, FaceBounds* bounds,
                        bool reuse) {
+  // Only a global area bound, the common case: the same value without the
+  // centroid or the look-ups.
+  if (bounds == nullptr && sizing.grid_z.empty() && !sizing.has_fn &&
+      sizing.region_map == nullptr && !(sizing.max_edge_sq > 0))
+    return sizing.max_area > 0 ? sizing.max_area
+                               : std::numeric_limits<double>::infinity();
   if (!has_size_bound(sizing)) return std::numeric_limits<double>::infinity();
   const Point& p0 = f->vertex(0)->point();
   const Point& p1 = f->vertex(1)->point();

@@ -90,14 +90,22 @@ bool Mesher::star_is_valid(const Point& p, const AnyZone& zone) const {
   // A zone that holds a face twice, or one of whose boundary edges is seen
   // from a face of the zone, wraps around a vertex: its star would not be a
   // triangulation (CGAL collects the zone without marking what it visited).
-  std::vector<const void*>& faces = zone_faces_;
-  faces.clear();
-  for (Face_handle f : zone.faces) faces.push_back(&*f);
-  std::sort(faces.begin(), faces.end());
-  if (std::adjacent_find(faces.begin(), faces.end()) != faces.end()) return false;
-  for (const Edge& e : zone.boundary_edges) {
-    if (std::binary_search(faces.begin(), faces.end(), &*e.first)) return false;
+  // The zone's faces are marked in the triangulation's own per-face flag,
+  // which nothing else in two dimensions uses and which is clear again
+  // before this returns.
+  bool wraps = false;
+  for (Face_handle f : zone.faces) {
+    if (f->tds_data().is_in_conflict()) {
+      wraps = true;
+    } else {
+      f->tds_data().mark_in_conflict();
+    }
   }
+  for (auto e = zone.boundary_edges.begin(); !wraps && e != zone.boundary_edges.end();
+       ++e)
+    wraps = e->first->tds_data().is_in_conflict();
+  for (Face_handle f : zone.faces) f->tds_data().clear();
+  if (wraps) return false;
   for (const Edge& e : zone.boundary_edges) {
     // e is given from the face outside the zone.
     Vertex_handle a = e.first->vertex(Triangulation::cw(e.second));

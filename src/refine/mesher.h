@@ -174,9 +174,6 @@ class Mesher : public Engine {
   // Constrained edges (as their two ends) whose split point the guard refused
   // since the last insertion: their surroundings must change first.
   std::vector<std::pair<Vertex_handle, Vertex_handle>> refused_;
-  // The faces of the zone star_is_valid looks at, kept between insertions so
-  // that the guard allocates nothing per insertion.
-  mutable std::vector<const void*> zone_faces_;
   // The zone of the face being refined and the scratch of its walk, kept
   // between insertions.
   FaceZone face_zone_;
