@@ -86,10 +86,12 @@ class Crossing {
     const CGAL::Mpzf ax(pa.x()), ay(pa.y()), bx(pb.x()), by(pb.y()), cx(pc.x()),
         cy(pc.y()), dx(pd.x()), dy(pd.y());
     // x = b + (a - b) * t, with t = det(b - c, d - c) / det(a - b, c - d).
-    d_ = (ax - bx) * (cy - dy) - (ay - by) * (cx - dx);
+    const CGAL::Mpzf abx = ax - bx, aby = ay - by;
+    d_ = abx * (cy - dy) - aby * (cx - dx);
     const CGAL::Mpzf n = (bx - cx) * (dy - cy) - (by - cy) * (dx - cx);
-    xn_ = bx * d_ + (ax - bx) * n;
-    yn_ = by * d_ + (ay - by) * n;
+    xn_ = bx * d_ + abx * n;
+    yn_ = by * d_ + aby * n;
+    d_double_ = CGAL::to_double(d_);
   }
 
   // Whether the two lines cross at one point (they are not parallel).
@@ -135,14 +137,16 @@ class Crossing {
   // to tell; otherwise the exact quotient is rounded.
   double nearest_quotient(const CGAL::Mpzf& n, Axis& axis) const {
     const double eps = std::numeric_limits<double>::epsilon();
-    const double d = CGAL::to_double(d_);
+    const double d = d_double_;
     const double g = CGAL::to_double(n) / d;
     if (std::fabs(g) >= 0x1p-960 && std::fabs(g) <= 0x1p960 && std::fabs(d) >= 0x1p-960 &&
         std::fabs(d) <= 0x1p960) {
-      int e;
-      std::frexp(g, &e);  // |g| in [2^(e-1), 2^e)
-      const double u = std::ldexp(1.0, e - std::numeric_limits<double>::digits);
-      const double floor = std::ldexp(1.0, e - 1);
+      // |g| lies in [floor, 2 floor), where the steps are u: the powers of
+      // two with g's exponent field and that field less the mantissa bits.
+      std::uint64_t bits;
+      std::memcpy(&bits, &g, sizeof bits);
+      const std::uint64_t field = (bits >> 52) & 0x7ff;
+      const double floor = from_bits(field << 52), u = from_bits((field - 52) << 52);
       axis.g = g;
       axis.residue = CGAL::to_double(CGAL::Mpzf(g) * d_ - n);
       const double s = axis.residue / d / u;
@@ -160,6 +164,12 @@ class Crossing {
     return c;
   }
 
+  static double from_bits(std::uint64_t bits) {
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+  }
+
   static EK::FT rational(const CGAL::Mpzf& v) {
     mpq_t q;
     mpq_init(q);
@@ -169,6 +179,7 @@ class Crossing {
     return r;
   }
   CGAL::Mpzf d_, xn_, yn_;
+  double d_double_;  // d_ rounded
   Axis axes_[2];
 };
 
@@ -179,7 +190,7 @@ void Crossing::bounds(const Point (&q)[N], double (&lo)[N], double (&hi)[N]) con
   // q - g are a few steps and exact, the rest rounded (a relative error of at
   // most 4 eps on each term, which the bounds take twice).
   const double eps = std::numeric_limits<double>::epsilon();
-  const double d = CGAL::to_double(d_);
+  const double d = d_double_;
   const Axis &ax = axes_[0], &ay = axes_[1];
   for (std::size_t k = 0; k < N; ++k) {
     const double sx = (q[k].x() - ax.g) * d, sy = (q[k].y() - ay.g) * d;
@@ -219,9 +230,14 @@ bool place_beside(const Triangulation& t, Face_handle f, int i, const Crossing& 
   constexpr std::size_t N = SIDE * SIDE;
   Point q[N];
   double xs[SIDE], ys[SIDE];
-  for (int k = 0; k < SIDE; ++k) {
-    xs[k] = step(start.x(), k - SEARCH_STEPS);
-    ys[k] = step(start.y(), k - SEARCH_STEPS);
+  // Each a step from its neighbour towards the rounded crossing.
+  xs[SEARCH_STEPS] = start.x();
+  ys[SEARCH_STEPS] = start.y();
+  for (int k = 1; k <= SEARCH_STEPS; ++k) {
+    xs[SEARCH_STEPS + k] = step(xs[SEARCH_STEPS + k - 1], 1);
+    xs[SEARCH_STEPS - k] = step(xs[SEARCH_STEPS - k + 1], -1);
+    ys[SEARCH_STEPS + k] = step(ys[SEARCH_STEPS + k - 1], 1);
+    ys[SEARCH_STEPS - k] = step(ys[SEARCH_STEPS - k + 1], -1);
   }
   for (int dx = 0; dx < SIDE; ++dx)
     for (int dy = 0; dy < SIDE; ++dy) q[dx * SIDE + dy] = Point(xs[dx], ys[dy]);
