@@ -17,8 +17,9 @@ rounds <- max(3L, if (length(args) >= 2) as.integer(args[2]) else 3L)
 full <- mode == "full"
 
 bins <- c(r = baseline_binary("r"), package = baseline_binary("package"))
-baseline <- function(build, what, n) {
-  out <- system2(bins[[build]], c(what, format(n, scientific = FALSE)), stdout = TRUE)
+baseline <- function(build, what, n, rows = FALSE) {
+  out <- system2(bins[[build]], c(what, format(n, scientific = FALSE), if (rows) "rows"),
+                 stdout = TRUE)
   scan(text = out, quiet = TRUE)
 }
 time <- function(expr) system.time(expr)[["elapsed"]]
@@ -68,8 +69,8 @@ for (n in if (full) c(1e4, 1e5, 1e6) else c(1e4, 1e5)) {
       t <- time(vora_add_points(m, x, y))
       c(t, time(vora_tables(m)))
     },
-    r = function() baseline("r", "points", n)[c(1, 4, 2)],
-    package = function() baseline("package", "points", n)[c(1, 4, 2)]))
+    r = function() baseline("r", "points", n, rows = TRUE)[c(1, 4, 2)],
+    package = function() baseline("package", "points", n, rows = TRUE)[c(1, 4, 2)]))
   cat(sprintf("%8.0f %9.4f %9.4f %9.4f %7.2f %7.2f %9.4f %9.4f %7.2f %9.4f %7.2f\n", n,
               med(res, "vorabel"), med(res, "r"), med(res, "package"),
               ratio(res, "vorabel", "r"), ratio(res, "vorabel", "package"),
@@ -133,8 +134,8 @@ for (n in if (full) c(1e5, 1e6) else 1e5) {
   }
   grid <- list(x = seq(0, 100, 1), y = seq(0, 100, 1), z = matrix(area, 101, 101))
   res <- interleaved(list(
-    r = function() baseline("r", "refine", n)[c(1, 2, 6)],
-    package = function() baseline("package", "refine", n)[c(1, 2, 6)],
+    r = function() baseline("r", "refine", n, rows = TRUE)[c(1, 2, 6)],
+    package = function() baseline("package", "refine", n, rows = TRUE)[c(1, 2, 6)],
     global = variant(character(), NULL),
     grid = variant(character(), grid),
     "global+attr" = variant("z", NULL)))

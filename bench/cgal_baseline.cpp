@@ -1,9 +1,10 @@
 // Plain CGAL baselines: sorted point insertion, a walk over the faces and one
 // that writes the tables' rows, crossing segments and Delaunay refinement.
-//   cgal_baseline points n    insert (s), walk (s), its sum, rows (s), their sum
-//   cgal_baseline segments k  insert (s), crossings
-//   cgal_baseline refine n    refine (s), faces, peak resident kB, walk (s),
-//                             its sum, rows (s), their sum
+//   cgal_baseline points n [rows]  insert (s), walk (s), its sum[, rows (s), their sum]
+//   cgal_baseline segments k       insert (s), crossings
+//   cgal_baseline refine n [rows]  refine (s), faces, peak resident kB, walk (s),
+//                                  its sum[, rows (s), their sum]
+// The rows walk runs only when asked for: its arrays would add to the peak.
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Constrained_triangulation_plus_2.h>
 #include <CGAL/Delaunay_mesh_face_base_2.h>
@@ -107,6 +108,7 @@ double now() {
 int main(int argc, char** argv) {
   const std::string mode = argv[1];
   const long n = std::atol(argv[2]);
+  const bool with_rows = argc > 3 && std::string(argv[3]) == "rows";
   if (mode == "points") {
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> u(0, 1);
@@ -125,9 +127,12 @@ int main(int argc, char** argv) {
     double t1 = now();
     const long s = walk(cdt);
     double t2 = now();
-    const long r = rows(cdt);
-    double t3 = now();
-    std::printf("%.4f %.4f %ld %.4f %ld\n", t1 - t0, t2 - t1, s, t3 - t2, r);
+    std::printf("%.4f %.4f %ld", t1 - t0, t2 - t1, s);
+    if (with_rows) {
+      const long r = rows(cdt);
+      std::printf(" %.4f %ld", now() - t2, r);
+    }
+    std::printf("\n");
   } else if (mode == "segments") {
     // n random segments between 2n random points, inserted one by one after
     // the points (so they cross many times).
@@ -169,15 +174,17 @@ int main(int argc, char** argv) {
     double t2 = now();
     const long sum = walk(cdt);
     const double t3 = now(), t_walk = t3 - t2;
-    const long r = rows(cdt);
-    const double t_rows = now() - t3;
     long rss = 0;
     if (FILE* f = std::fopen("/proc/self/status", "r")) {
       char line[256];
       while (std::fgets(line, sizeof line, f)) std::sscanf(line, "VmHWM: %ld", &rss);
       std::fclose(f);
     }
-    std::printf("%.4f %zu %ld %.4f %ld %.4f %ld\n", t1 - t0, cdt.number_of_faces(), rss, t_walk,
-                sum, t_rows, r);
+    std::printf("%.4f %zu %ld %.4f %ld", t1 - t0, cdt.number_of_faces(), rss, t_walk, sum);
+    if (with_rows) {
+      const long r = rows(cdt);
+      std::printf(" %.4f %ld", now() - t3, r);
+    }
+    std::printf("\n");
   }
 }

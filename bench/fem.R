@@ -2,16 +2,24 @@
 # triangles. Run with `R_LIBS=.lib Rscript bench/fem.R`; figures in bench/README.md.
 library(vorabel)
 time <- function(expr) system.time(expr)[["elapsed"]]
-best <- function(f, n = 3) min(vapply(seq_len(n), function(i) time(f()), 0))
+# Best and median of n calls: the machine is shared, and the best is the
+# figure least disturbed by the other work on it.
+spread <- function(f, n = 5) {
+  t <- vapply(seq_len(n), function(i) time(f()), 0)
+  sprintf("%.3f / %.3f", min(t), stats::median(t))
+}
 
-cat("triangles, vora_tables (s, kept by the reader cache after the first call), vora_fem order 2 (s), order 1 (s)\n")
+cat("load average:", readLines("/proc/loadavg"), "\n")
+cat("triangles; first vora_fem order 2 (s, tables read); vora_tables (s, kept by the reader",
+    "cache after the first call); vora_fem order 2, order 1 (s, best / median of 5)\n")
 for (area in c(1.5e-5, 1.5e-6)) {
   m <- vora_triangulate(cbind(c(0, 1, 1, 0), c(0, 0, 1, 1)), max_area = area)
+  t_first <- time(vora_fem(m, order = 2))
   nt <- nrow(vora_triangles(m))
-  t_tab <- best(function() vorabel:::raw_tables(m))
-  t2 <- best(function() vora_fem(m, order = 2))
-  t1 <- best(function() vora_fem(m, order = 1))
-  cat(sprintf("%d, %.3f, %.3f, %.3f\n", nt, t_tab, t2, t1))
+  t_tab <- spread(function() vorabel:::raw_tables(m))
+  t2 <- spread(function() vora_fem(m, order = 2))
+  t1 <- spread(function() vora_fem(m, order = 1))
+  cat(sprintf("%d; %.3f; %s; %s; %s\n", nt, t_first, t_tab, t2, t1))
 }
 
 cat("\nSPDE path: points, triangles; mesh (s), basis at the points (s), fem (s), total (s)\n")
@@ -27,3 +35,4 @@ for (n in c(2e4, 2e5)) {
   cat(sprintf("%d, %d; %.2f, %.2f, %.2f, %.2f\n", n, nrow(vora_triangles(m)), t_mesh, t_basis,
               t_fem, t_mesh + t_basis + t_fem))
 }
+cat("load average:", readLines("/proc/loadavg"), "\n")

@@ -360,15 +360,16 @@ Vertex_handle Triangulation::intersect(Face_handle f, int i, Vertex_handle vaa,
   // used: its error scales with the longer of the two segments, so a short
   // segment crossing a vast edge would be bent far off its own line even
   // though the point lies beside the crossed edge.
-  Point pi;
-  if (!CGAL::intersection(geom_traits(), pa, pb, pc, pd, pi,
-                          CGAL::Exact_predicates_tag())) {
-    // Nearly parallel overlap: the crossing is an end point, as the plus
-    // triangulation decides.
-    return CDT_plus::intersect(f, i, vaa, vbb);
-  }
   Crossing crossing(pa, pb, pc, pd);
+  // The walk reaches the crossed edge with its ends strictly on either side
+  // of the piece's line, and neither end of the piece lies on the edge, so
+  // the two cross at one point inside both: CGAL's segment intersection, whose
+  // constructed point would not be used, need not be asked. Should the lines
+  // be parallel all the same, the plus triangulation decides, as for an
+  // overlap.
+  if (!crossing.proper()) return CDT_plus::intersect(f, i, vaa, vbb);
   const Point start = crossing.rounded();
+  Point pi;
   const bool beside = place_beside(*this, f, i, crossing, start, pi);
   if (!beside) {
     // Faces thinner than the lattice step, as between nearly collinear

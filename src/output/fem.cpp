@@ -105,6 +105,26 @@ Numbering plane_order(const double* x, const double* y, std::size_t n) {
   return out;
 }
 
+// Per-share arrays of a mark per vertex, kept from one step to the next so
+// that their memory is taken from the system once.
+class Marks {
+ public:
+  explicit Marks(std::size_t n) : n_(n) {}
+  // Makes room for `shares` shares; from the calling thread, before they run.
+  void prepare(std::size_t shares) {
+    if (marks_.size() < shares) marks_.resize(shares);
+  }
+  // Share s's marks, all -1.
+  std::vector<std::int32_t>& cleared(std::size_t s) {
+    marks_[s].assign(n_, -1);
+    return marks_[s];
+  }
+
+ private:
+  std::size_t n_;
+  std::vector<std::vector<std::int32_t>> marks_;
+};
+
 // A square matrix in the working numbering by compressed columns, rows
 // increasing in every column.
 struct Columns {
@@ -127,13 +147,15 @@ void column_starts(std::size_t n, Size at, std::int32_t* start) {
   }
 }
 
-// A working matrix with the column sizes `count`, its entries to be written.
-Columns working_columns(const std::vector<std::int32_t>& count) {
+// A working matrix with the column sizes `count`, its entries to be written;
+// without room for them unless `entries`.
+Columns working_columns(const std::vector<std::int32_t>& count, bool entries = true) {
   const std::size_t n = count.size();
   Columns c;
   c.start.resize(n + 1);
   column_starts(
       n, [&](std::size_t j) { return count[j]; }, c.start.data());
+  if (!entries) return c;
   c.row = uninitialised<std::int32_t>(static_cast<std::size_t>(c.start[n]));
   c.value = uninitialised<double>(static_cast<std::size_t>(c.start[n]));
   return c;
@@ -350,15 +372,18 @@ void renumber_rows(std::vector<E>& col, const Numbering& num) {
 }
 
 // The mass and stiffness matrices, each column assembled from its vertex's
-// star: the stiffness values in the working numbering (g1), and both in the
-// given one, with the lumped mass of every working vertex.
+// star: both in the given numbering, with the lumped mass of every working
+// vertex, and the stiffness matrix in the working numbering (g1, for the
+// products) if `working`, else its column starts only.
 Columns assemble(const Stars& s, std::size_t n, std::size_t nt, const Numbering& num,
-                 ResultArrays& out, std::vector<double>& lumped) {
+                 bool working, Marks& marks, ResultArrays& out,
+                 std::vector<double>& lumped) {
   const std::size_t shares = shares_for(3 * nt);
   // Column j holds the distinct corners of j's triangles.
   std::vector<std::int32_t> count(n);
-  run_in_shares(n, shares, [&](std::size_t, std::size_t from, std::size_t to) {
-    std::vector<std::int32_t> seen(n, -1);
+  marks.prepare(shares);
+  run_in_shares(n, shares, [&](std::size_t share, std::size_t from, std::size_t to) {
+    std::vector<std::int32_t>& seen = marks.cleared(share);
     for (std::size_t j = from; j < to; ++j) {
       std::int32_t size = 0;
       for (std::int32_t q = s.first[j]; q < s.first[j + 1]; ++q)
@@ -370,14 +395,14 @@ Columns assemble(const Stars& s, std::size_t n, std::size_t nt, const Numbering&
       count[j] = size;
     }
   });
-  Columns g1 = working_columns(count);
+  Columns g1 = working_columns(count, working);
   const GivenColumns given = given_columns(out, "c1", count, num, {"c1_x", "g1_x"});
   Staging staging = make_staging(given, count, num, shares);
   lumped.assign(n, 0.0);
   run_in_shares(n, shares, [&](std::size_t share, std::size_t from, std::size_t to) {
     // slot[i] is row i's entry in the current column, if it is at least the
     // column's start.
-    std::vector<std::int32_t> slot(n, -1);
+    std::vector<std::int32_t>& slot = marks.cleared(share);
     std::vector<MassEntry> col;
     for (std::size_t j = from; j < to; ++j) {
       const std::int32_t begin = g1.start[j];
@@ -413,10 +438,12 @@ Columns assemble(const Stars& s, std::size_t n, std::size_t nt, const Numbering&
       // The lumped mass is the row sum, taken along the working numbering:
       // the matrix is symmetric, so this is the column's sum in that order.
       double sum = 0;
-      for (std::size_t q = 0; q < col.size(); ++q) {
-        sum += col[q].mass;
-        g1.row[begin + q] = col[q].row;
-        g1.value[begin + q] = col[q].stiffness;
+      for (const MassEntry& e : col) sum += e.mass;
+      if (working) {
+        for (std::size_t q = 0; q < col.size(); ++q) {
+          g1.row[begin + q] = col[q].row;
+          g1.value[begin + q] = col[q].stiffness;
+        }
       }
       lumped[j] = sum;
       renumber_rows(col, num);
@@ -438,14 +465,15 @@ Columns assemble(const Stars& s, std::size_t n, std::size_t nt, const Numbering&
 // one if `keep`. Entries are summed in the order of b's rows; a term whose
 // factor d[k] * b[k, j] is 0 adds no entry.
 Columns product(const Columns& a, const std::vector<double>& d, const Columns& b,
-                bool keep, const std::string& name, const Numbering& num,
+                bool keep, const std::string& name, const Numbering& num, Marks& marks,
                 ResultArrays& out) {
   const std::size_t n = b.start.size() - 1;
   const std::size_t shares = shares_for(static_cast<std::size_t>(a.start[n]));
   // The pattern first, to place every column where it belongs.
   std::vector<std::int32_t> count(n);
-  run_in_shares(n, shares, [&](std::size_t, std::size_t from, std::size_t to) {
-    std::vector<std::int32_t> seen(n, -1);
+  marks.prepare(shares);
+  run_in_shares(n, shares, [&](std::size_t share, std::size_t from, std::size_t to) {
+    std::vector<std::int32_t>& seen = marks.cleared(share);
     for (std::size_t j = from; j < to; ++j) {
       std::int32_t size = 0;
       for (std::int32_t q = b.start[j]; q < b.start[j + 1]; ++q) {
@@ -469,7 +497,7 @@ Columns product(const Columns& a, const std::vector<double>& d, const Columns& b
   run_in_shares(n, shares, [&](std::size_t share, std::size_t from, std::size_t to) {
     // slot[i] is row i's entry in the current column if at least `begin`, the
     // entries the share has made before it.
-    std::vector<std::int32_t> slot(n, -1);
+    std::vector<std::int32_t>& slot = marks.cleared(share);
     std::vector<Entry> col;
     std::int32_t begin = 0;
     for (std::size_t j = from; j < to; ++j) {
@@ -514,7 +542,8 @@ void fem_matrices(const double* x, const double* y, std::size_t n, const std::in
   const Numbering num = plane_order(x, y, n);
   const Stars stars = make_stars(x, y, n, v0, v1, v2, nt, num, out.doubles("ta", nt));
   std::vector<double> lumped;
-  const Columns g1 = assemble(stars, n, nt, num, out, lumped);
+  Marks marks(n);
+  const Columns g1 = assemble(stars, n, nt, num, order > 1, marks, out, lumped);
   double* va = out.doubles("va", n);
   for (std::size_t k = 0; k < n; ++k) va[k] = lumped[num.rank[k]];
   std::vector<double> inverse(n, 0.0);
@@ -522,5 +551,5 @@ void fem_matrices(const double* x, const double* y, std::size_t n, const std::in
   Columns g;
   for (int k = 2; k <= order; ++k)
     g = product(g1, inverse, k == 2 ? g1 : g, k < order, "g" + std::to_string(k), num,
-                out);
+                marks, out);
 }
