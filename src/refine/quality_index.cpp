@@ -11,6 +11,7 @@ void QualityIndex::clear() {
   order_.assign(1, 0);
   firsts_.assign(1, 0.0);
   size_ = 0;
+  memo_valid_ = false;
 }
 
 std::size_t QualityIndex::chunk_at(double key) const {
@@ -20,21 +21,37 @@ std::size_t QualityIndex::chunk_at(double key) const {
       1);
 }
 
+void QualityIndex::locate(double key, std::size_t& j, std::size_t& k) {
+  if (!memo_valid_ || !(memo_key_ == key)) {
+    memo_j_ = chunk_at(key);
+    const Chunk& c = chunks_[order_[memo_j_]];
+    memo_k_ = static_cast<std::size_t>(std::lower_bound(c.key, c.key + c.n, key) - c.key);
+    memo_key_ = key;
+    memo_valid_ = true;
+  }
+  j = memo_j_;
+  k = memo_k_;
+}
+
 QualityIndex::Cell* QualityIndex::find(double key) {
-  Chunk& c = chunks_[order_[chunk_at(key)]];
-  const double* k = std::lower_bound(c.key, c.key + c.n, key);
-  return k != c.key + c.n && *k == key ? &c.cell[k - c.key] : nullptr;
+  std::size_t j, k;
+  locate(key, j, k);
+  Chunk& c = chunks_[order_[j]];
+  return k < c.n && c.key[k] == key ? &c.cell[k] : nullptr;
 }
 
 QualityIndex::Cell& QualityIndex::insert(double key, std::uint32_t none) {
-  std::size_t j = chunk_at(key);
+  std::size_t j, k;
+  locate(key, j, k);
+  memo_valid_ = false;
   if (chunks_[order_[j]].n == CHUNK_MAX) {
     split(j);
-    if (key >= firsts_[j + 1]) ++j;
+    if (key >= firsts_[j + 1]) {
+      ++j;
+      k -= CHUNK_MAX / 2;
+    }
   }
   Chunk& c = chunks_[order_[j]];
-  const std::size_t k =
-      static_cast<std::size_t>(std::lower_bound(c.key, c.key + c.n, key) - c.key);
   std::memmove(c.key + k + 1, c.key + k, (c.n - k) * sizeof(double));
   std::memmove(c.cell + k + 1, c.cell + k, (c.n - k) * sizeof(Cell));
   c.key[k] = key;
@@ -45,10 +62,10 @@ QualityIndex::Cell& QualityIndex::insert(double key, std::uint32_t none) {
 }
 
 void QualityIndex::erase(double key) {
-  const std::size_t j = chunk_at(key);
+  std::size_t j, k;
+  locate(key, j, k);
+  memo_valid_ = false;
   Chunk& c = chunks_[order_[j]];
-  const std::size_t k =
-      static_cast<std::size_t>(std::lower_bound(c.key, c.key + c.n, key) - c.key);
   std::memmove(c.key + k, c.key + k + 1, (c.n - k - 1) * sizeof(double));
   std::memmove(c.cell + k, c.cell + k + 1, (c.n - k - 1) * sizeof(Cell));
   --c.n;

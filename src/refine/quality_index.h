@@ -47,6 +47,10 @@ class QualityIndex {
   };
   // Where order_ holds the chunk whose range holds key.
   std::size_t chunk_at(double key) const;
+  // The chunk (its place j in order_) and the place k in it where key is or
+  // would go. The last answer is kept until the next insert or erase: the
+  // queue looks a key up and then adds or removes it.
+  void locate(double key, std::size_t& j, std::size_t& k);
   void split(std::size_t j);
 
   std::vector<Chunk> chunks_;
@@ -57,4 +61,7 @@ class QualityIndex {
   std::vector<std::uint32_t> order_;
   std::vector<double> firsts_;
   std::size_t size_ = 0;
+  bool memo_valid_ = false;
+  double memo_key_ = 0;
+  std::size_t memo_j_ = 0, memo_k_ = 0;
 };
